@@ -1,0 +1,41 @@
+// Cost of one integration step and of a whole headless run.
+#include <benchmark/benchmark.h>
+
+#include "headless_run.h"
+#include "run.h"
+
+namespace {
+
+void BM_Step(benchmark::State& state) {
+    raumsonde::SimState s;
+    const raumsonde::LaunchConfiguration launch = raumsonde::LaunchConfigurationFor(true);
+    // A state well on its way: start as a run does, then take long steps.
+    s.ProbeX = 3e11L;
+    s.ProbeY = 1e11L;
+    s.ProbeVX = 1000;
+    s.ProbeVY = 20000;
+    s.SunDistance = 3.16e11L;
+    s.EarthPhase = launch.EarthPhase;
+    s.JupiterMass = launch.JupiterMass;
+    for (auto _ : state) {
+        raumsonde::Step(s, launch.JupiterPhase);
+        s.Time = s.TimeStep + s.Time;
+        benchmark::DoNotOptimize(s.ProbeX);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Step);
+
+void BM_FullRunPreset1(benchmark::State& state) {
+    for (auto _ : state) {
+        raumsonde::HeadlessOptions options;
+        std::size_t lines = 0;
+        raumsonde::RunHeadless(options, [&](const std::string&) { ++lines; });
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_FullRunPreset1)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

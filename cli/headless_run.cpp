@@ -1,0 +1,175 @@
+#include "headless_run.h"
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+
+#include "constants.h"
+#include "pixel_mapping.h"
+#include "run.h"
+
+namespace raumsonde {
+
+const char* const kCsvHeader =
+    "step,time_s,probe_x_m,probe_y_m,speed_m_s,sun_distance_m,earth_x_m,earth_y_m,jupiter_x_m,jupiter_y_m,"
+    "orbit_x_px,orbit_y_px,velocity_x_px,velocity_y_px,speed,day,month,year,years,distance_au";
+
+namespace {
+
+// Numbers in the CSV always use "." whatever the process locale says.
+class CNumericLocale {
+public:
+    CNumericLocale() : previous_(uselocale(Locale())) {}
+    ~CNumericLocale() { uselocale(previous_); }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    static locale_t Locale() {
+        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t previous_;
+};
+
+void AppendExtended(std::string& out, long double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    out += buf;
+}
+
+void AppendDouble(std::string& out, double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    out += buf;
+}
+
+// RFC 4180: quote a field holding a comma or a double quote, doubling quotes.
+void AppendText(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+class HeadlessHost final : public RunHost {
+public:
+    HeadlessHost(SimState& s, const HeadlessOptions& options,
+                 const std::function<void(const std::string&)>& sample,
+                 const std::function<void(double)>& progress)
+        : s_(s), options_(options), sample_(sample), progress_(progress) {}
+
+    void ProcessMessages() override {
+        if (__builtin_expect(s_.Paused || s_.StepCount == stepLimit_, 0)) HandleEvents();
+    }
+    void HideContinueButton() override { continueVisible_ = false; }
+    void ShowPauseButton() override {}
+    void BeginVelocityCurve(int) override {}
+    int ScrollBarPosition() override { return MaxSampleDelayMs; }
+    void Sleep(int) override {}
+    void PlotOrbitSample(const SimState&) override {}
+    void ExtendVelocityCurve(long double, long double) override {}
+    void UpdateReadouts(const SimState& s) override {
+        const ReadoutTexts texts = MakeReadouts(s, options_.DecimalSeparator);
+        sample_(CsvSampleLine(s, texts));
+        if (progress_) progress_(static_cast<double>(s.Time / TimeHorizon));
+    }
+    void ClickPause() override {
+        s_.Paused = true;
+        continueVisible_ = true;
+        inAutoPause_ = true;
+        summary.AutoPauseStep = s_.StepCount;
+        summary.AutoPauseTime = s_.Time;
+    }
+    void FocusContinueButton() override { inAutoPause_ = false; }
+
+    void SetStepLimit(std::int64_t maxSteps) {
+        stepLimit_ = maxSteps >= 0 && maxSteps <= INT32_MAX ? static_cast<std::int32_t>(maxSteps) : -1;
+    }
+
+    HeadlessSummary summary;
+    bool stopped = false;
+    long double stoppedAt = 0;
+
+private:
+    void HandleEvents() {
+        // "Weiter" right after the auto-pause, but not inside its own event
+        // processing: there it would hide the button the focus is moving to.
+        if (s_.Paused && !inAutoPause_) {
+            s_.Paused = false;
+            continueVisible_ = false;
+        }
+        if (s_.StepCount == stepLimit_ && !stopped) {
+            stopped = true;
+            stoppedAt = s_.Time;
+            s_.Time = StopMarkerTime;
+        }
+    }
+
+    SimState& s_;
+    const HeadlessOptions& options_;
+    const std::function<void(const std::string&)>& sample_;
+    const std::function<void(double)>& progress_;
+    std::int32_t stepLimit_ = -1;
+    bool continueVisible_ = false;
+    bool inAutoPause_ = false;
+};
+
+}  // namespace
+
+std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
+    const CNumericLocale numeric;
+    const Pixel orbit = OrbitPixel(s.ProbeX, s.ProbeY);
+    const Pixel velocity = VelocityPixel(s.SunDistance, s.ProbeSpeed);
+    std::string line;
+    line.reserve(320);
+    line += std::to_string(s.StepCount);
+    for (const long double v : {s.Time, s.ProbeX, s.ProbeY, s.ProbeSpeed, s.SunDistance}) {
+        line += ',';
+        AppendExtended(line, v);
+    }
+    for (const double v : {s.EarthX, s.EarthY, s.JupiterX, s.JupiterY}) {
+        line += ',';
+        AppendDouble(line, v);
+    }
+    for (const std::int32_t v : {orbit.x, orbit.y, velocity.x, velocity.y}) {
+        line += ',';
+        line += std::to_string(v);
+    }
+    for (const std::string* t :
+         {&texts.Speed, &texts.Date.Day, &texts.Date.Month, &texts.Date.Year, &texts.Years, &texts.Distance}) {
+        line += ',';
+        AppendText(line, *t);
+    }
+    return line;
+}
+
+std::string SummaryLine(const HeadlessSummary& summary) {
+    const CNumericLocale numeric;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "steps=%d time_s=%.21Lg autopause_step=%d autopause_time_s=%.21Lg",
+                  static_cast<int>(summary.Steps), summary.Time, static_cast<int>(summary.AutoPauseStep),
+                  summary.AutoPauseTime);
+    return buf;
+}
+
+HeadlessSummary RunHeadless(const HeadlessOptions& options,
+                            const std::function<void(const std::string&)>& sample,
+                            const std::function<void(double)>& progress) {
+    const StartValues start = PrepareStart(options.SpeedText, options.DecimalSeparator);
+    SimState s;
+    HeadlessHost host(s, options, sample, progress);
+    host.SetStepLimit(options.MaxSteps);
+    RunSimulation(s, host, start, options.JupiterOn);
+    host.summary.Steps = s.StepCount;
+    host.summary.Time = host.stopped ? host.stoppedAt : s.Time;
+    return host.summary;
+}
+
+}  // namespace raumsonde

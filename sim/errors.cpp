@@ -1,0 +1,41 @@
+#include "errors.h"
+
+#include <cmath>
+
+#include "extended.h"
+
+namespace raumsonde {
+
+namespace {
+const char* MessageOf(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::NotANumber: return "'' ist kein gültiger Gleitkommawert";
+        case FailureKind::InvalidOperation: return "Ungültige Gleitkommaoperation";
+        case FailureKind::Overflow: return "Gleitkommaüberlauf";
+        case FailureKind::ZeroDivide: return "Gleitkommadivision durch Null";
+    }
+    return "Ungültige Gleitkommaoperation";
+}
+}  // namespace
+
+SimError::SimError(FailureKind kind) : kind_(kind), message_(MessageOf(kind)) {}
+
+SimError SimError::NotANumber(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + 40);
+    message += '\'';
+    message += text;
+    message += "' ist kein gültiger Gleitkommawert";
+    return SimError(FailureKind::NotANumber, message);
+}
+
+void RaiseQuotientFault(long double numerator, long double denominator) {
+    if (std::isnan(numerator) || std::isnan(denominator)) throw SimError(FailureKind::InvalidOperation);
+    if (denominator == 0.0L) {
+        throw SimError(numerator == 0.0L ? FailureKind::InvalidOperation : FailureKind::ZeroDivide);
+    }
+    if (std::isinf(numerator) && std::isinf(denominator)) throw SimError(FailureKind::InvalidOperation);
+    throw SimError(FailureKind::Overflow);
+}
+
+}  // namespace raumsonde

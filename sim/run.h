@@ -1,0 +1,66 @@
+// The start of a run and the run loop, talking to their host (window,
+// headless runner, tests) through a small interface.
+#pragma once
+
+#include <string_view>
+
+#include "sim_state.h"
+
+namespace raumsonde {
+
+// What the run needs of its host. Everything runs on one thread: the host's
+// handlers touch the run only from inside ProcessMessages (and from the
+// auto-pause's ClickPause), always between two steps.
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+
+    // Dispatch every pending event and return; never waits. Called at the top
+    // of every pass, so it must stay cheap.
+    virtual void ProcessMessages() = 0;
+    // The start's two button operations: hide "Weiter", show "Pause".
+    virtual void HideContinueButton() = 0;
+    virtual void ShowPauseButton() = 0;
+    // Place the velocity chart's pen for the new curve at (93, penRow).
+    virtual void BeginVelocityCurve(int penRow) = 0;
+    // The sample, in this order: wait, orbit chart, velocity chart, readouts.
+    virtual int ScrollBarPosition() = 0;
+    virtual void Sleep(int milliseconds) = 0;
+    virtual void PlotOrbitSample(const SimState& s) = 0;
+    virtual void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) = 0;
+    virtual void UpdateReadouts(const SimState& s) = 0;
+    // The auto-pause: a click on "Pause" (its handler sets Paused), and later
+    // the focus move to "Weiter", which fails when "Weiter" is hidden then.
+    virtual void ClickPause() = 0;
+    virtual void FocusContinueButton() = 0;
+};
+
+// Launch configuration read from the Jupiter switch at START.
+struct LaunchConfiguration {
+    double JupiterMass;
+    double EarthPhase;
+    double JupiterPhase;
+};
+LaunchConfiguration LaunchConfigurationFor(bool jupiterOn);
+
+// The validated inputs of a START: everything that can fail is computed
+// before anything changes, so a failed START leaves state, buttons and a run
+// in progress untouched.
+struct StartValues {
+    double StartSpeed;  // m/s relative to the Sun
+    int PenRow;         // velocity chart row of the curve's start point
+};
+StartValues PrepareStart(std::string_view speedText, char decimalSeparator);
+StartValues PrepareStart(long double typedSpeed);
+
+// START: prepare (may throw SimError, changing nothing), then the start
+// sequence on `s`, then the run loop until the run ends. Failures inside the
+// loop throw SimError and leave `s` as it was at the failure.
+void RunSimulation(SimState& s, RunHost& host, std::string_view speedText, bool jupiterOn, char decimalSeparator);
+void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn);
+
+// One integration step (the loop's steps 3 to 12) on `s`; exposed for tests
+// and the benchmark. `jupiterPhase` is the run's own launch phase.
+void Step(SimState& s, double jupiterPhase);
+
+}  // namespace raumsonde

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "headless_run.h"
+
+namespace raumsonde {
+namespace {
+
+std::vector<std::string> Lines(const HeadlessOptions& options, HeadlessSummary* summary = nullptr) {
+    std::vector<std::string> lines;
+    const HeadlessSummary s = RunHeadless(options, [&](const std::string& line) { lines.push_back(line); });
+    if (summary) *summary = s;
+    return lines;
+}
+
+// The whole 100-year run of the first preset. The expected line and summary
+// were computed by a separate implementation (FSIN/FCOS instead of FSINCOS,
+// its own readout formatting) and agree with the published figures: the
+// auto-pause after 9.49 years near Julian day 2457223, the first long step
+// at 38634, and ~98.7 million steps with ~16,400 samples.
+TEST(HeadlessRun, FullRunOfTheFirstPreset) {
+    HeadlessOptions options;
+    options.DecimalSeparator = ',';
+    HeadlessSummary summary;
+    const std::vector<std::string> lines = Lines(options, &summary);
+    ASSERT_EQ(lines.size(), 16442u);
+    EXPECT_EQ(lines.front(),
+              "6000,5999,149499461533.847526237,5487263747.66827658936,42643.1912668045923525,"
+              "149600130555.915059477,149502525197.68976,5399533268.1757784,-86447852947.394073,"
+              "795677634674.23523,976,249,93,41,42643,19,1,2006,\"0,00\",\"1,00\"");
+    EXPECT_EQ(lines.back(),
+              "98652000,3155666345,-42385807036197.5973129,2790237067020.61632848,12838.1750069273560833,"
+              "42477547728181.6912537,149597875431.53168,797286881.82466137,-720739300711.27234,"
+              "-348010042973.22528,-6368,-232,7487,339,12838,19,1,2106,\"100,00\",\"283,94\"");
+    EXPECT_EQ(SummaryLine(summary),
+              "steps=98654926 time_s=3155760009 autopause_step=9400388 autopause_time_s=299614761");
+}
+
+TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
+    HeadlessOptions options;
+    options.SpeedText = "13670";
+    options.JupiterOn = false;
+    options.DecimalSeparator = '.';
+    options.MaxSteps = 12000;
+    HeadlessSummary summary;
+    const std::vector<std::string> lines = Lines(options, &summary);
+    ASSERT_EQ(lines.size(), 2u);
+    // With "." no field needs quoting; the six texts end each line.
+    EXPECT_EQ(lines[1].substr(lines[1].rfind(",19,1,2006,")), ",19,1,2006,0.00,1.00");
+    EXPECT_EQ(lines[1].find('"'), std::string::npos);
+    EXPECT_EQ(summary.Steps, 12000);
+    EXPECT_EQ(summary.Time, 12000.0L);  // where it stopped, not the stop marker
+    EXPECT_EQ(SummaryLine(summary), "steps=12000 time_s=12000 autopause_step=-1 autopause_time_s=-1");
+}
+
+TEST(HeadlessRun, ZeroStepsGiveNoSample) {
+    HeadlessOptions options;
+    options.MaxSteps = 0;
+    HeadlessSummary summary;
+    EXPECT_TRUE(Lines(options, &summary).empty());
+    EXPECT_EQ(SummaryLine(summary), "steps=0 time_s=0 autopause_step=-1 autopause_time_s=-1");
+}
+
+TEST(HeadlessRun, BadSpeedFailsBeforeAnySample) {
+    HeadlessOptions options;
+    options.SpeedText = "16260,5";
+    options.DecimalSeparator = '.';
+    int samples = 0;
+    try {
+        RunHeadless(options, [&](const std::string&) { ++samples; });
+        FAIL() << "accepted";
+    } catch (const SimError& e) {
+        EXPECT_EQ(e.message(), "'16260,5' ist kein gültiger Gleitkommawert");
+    }
+    EXPECT_EQ(samples, 0);
+}
+
+TEST(CsvSampleLine, QuotesFieldsWithCommasOrQuotes) {
+    SimState s;
+    ReadoutTexts texts{"1", "2,5", {"3", "4", "5"}, "say \"hi\""};
+    const std::string line = CsvSampleLine(s, texts);
+    EXPECT_EQ(line.substr(line.size() - 24), ",1,3,4,5,\"say \"\"hi\"\"\",\"2,5\"");
+}
+
+}  // namespace
+}  // namespace raumsonde

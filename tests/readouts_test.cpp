@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "readouts.h"
+
+namespace raumsonde {
+namespace {
+
+SimState StateAt(long double time, long double speed, long double distance) {
+    SimState s;
+    s.Time = time;
+    s.ProbeSpeed = speed;
+    s.SunDistance = distance;
+    return s;
+}
+
+TEST(Readouts, SixTextsOfASample) {
+    struct Case {
+        long double time, speed, distance;
+        char separator;
+        const char *speedText, *distanceText, *day, *month, *year, *years;
+    };
+    const Case cases[] = {
+        {0, 16260.5L, 1.496e11L, ',', "16260", "1,00", "19", "1", "2006", "0,00"},
+        {0, 16261.5L, 4.923e12L, ',', "16262", "32,91", "19", "1", "2006", "0,00"},
+        {0, 16261.49L, 1.496e11L, '.', "16261", "1.00", "19", "1", "2006", "0.00"},
+        // 3944700 s is exactly 0.125 years, shown rounded up.
+        {3944700, 0, 0, ',', "0", "0,00", "6", "3", "2006", "0,13"},
+        // The 100-year horizon.
+        {3.15576e9L, 0, 1.496e11L * 99999.5L, ',', "0", "1E05", "20", "1", "2106", "100,00"},
+    };
+    for (const Case& c : cases) {
+        const ReadoutTexts t = MakeReadouts(StateAt(c.time, c.speed, c.distance), c.separator);
+        EXPECT_EQ(t.Speed, c.speedText);
+        EXPECT_EQ(t.Distance, c.distanceText);
+        EXPECT_EQ(t.Date.Day, c.day);
+        EXPECT_EQ(t.Date.Month, c.month);
+        EXPECT_EQ(t.Date.Year, c.year);
+        EXPECT_EQ(t.Years, c.years);
+    }
+}
+
+TEST(Readouts, LaunchDateTexts) {
+    const DateTexts d = CalendarDateTexts(2453755.292);
+    EXPECT_EQ(d.Day, "19");
+    EXPECT_EQ(d.Month, "1");
+    EXPECT_EQ(d.Year, "2006");
+    EXPECT_EQ(CalendarDateTexts(0.0).Year, "-4713");
+}
+
+TEST(Readouts, SpeedBeyond64BitsFailsBeforeAnyText) {
+    try {
+        MakeReadouts(StateAt(0, 0x1p63L, 1.496e11L), ',');
+        FAIL() << "no failure";
+    } catch (const SimError& e) {
+        EXPECT_STREQ(e.what(), "Ungültige Gleitkommaoperation");
+    }
+    EXPECT_EQ(MakeReadouts(StateAt(0, 0x1p63L - 1, 1.496e11L), ',').Speed, "9223372036854775807");
+}
+
+}  // namespace
+}  // namespace raumsonde

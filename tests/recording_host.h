@@ -1,0 +1,75 @@
+// A host for the run loop that records what the loop asks of it and lets a
+// test act "between two steps", as a window's handlers would.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace raumsonde::testing {
+
+class RecordingHost : public RunHost {
+public:
+    explicit RecordingHost(SimState& s) : s(s) {}
+
+    // Called at each ProcessMessages; may change the state like a handler.
+    std::function<void(RecordingHost&)> onEvents;
+    // Called at each sample (after the plot and the curve, as the readouts).
+    std::function<void(RecordingHost&)> onSample;
+
+    void ProcessMessages() override {
+        ++eventPumps;
+        if (onEvents) onEvents(*this);
+    }
+    void HideContinueButton() override {
+        continueVisible = false;
+        log.push_back("hide Weiter");
+    }
+    void ShowPauseButton() override {
+        pauseVisible = true;
+        log.push_back("show Pause");
+    }
+    void BeginVelocityCurve(int penRow) override {
+        this->penRow = penRow;
+        log.push_back("pen " + std::to_string(penRow));
+    }
+    int ScrollBarPosition() override { return scrollBar; }
+    void Sleep(int ms) override { sleeps.push_back(ms); }
+    void PlotOrbitSample(const SimState&) override { ++plots; }
+    void ExtendVelocityCurve(long double, long double) override { ++curveSegments; }
+    void UpdateReadouts(const SimState& state) override {
+        samples.push_back(state);
+        if (onSample) onSample(*this);
+    }
+    void ClickPause() override {  // the "Pause" handler
+        s.Paused = true;
+        pauseVisible = false;
+        continueVisible = true;
+        autoPauses.push_back(s);
+        log.push_back("auto-pause");
+    }
+    void FocusContinueButton() override {
+        if (!continueVisible) throw std::runtime_error("Deaktiviertes oder unsichtbares Fenster kann den Fokus nicht erhalten");
+        log.push_back("focus Weiter");
+    }
+    void PressContinue() {  // the "Weiter" handler
+        s.Paused = false;
+        continueVisible = false;
+        pauseVisible = true;
+    }
+
+    SimState& s;
+    long eventPumps = 0;
+    int scrollBar = 300;
+    int penRow = -1;
+    int plots = 0, curveSegments = 0;
+    bool pauseVisible = true, continueVisible = false;
+    std::vector<int> sleeps;
+    std::vector<SimState> samples;
+    std::vector<SimState> autoPauses;
+    std::vector<std::string> log;
+};
+
+}  // namespace raumsonde::testing

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "constants.h"
+#include "errors.h"
+#include "recording_host.h"
+#include "run.h"
+
+namespace raumsonde {
+namespace {
+
+using testing::RecordingHost;
+
+// Stops the run (as "Neu" would) once the step count reaches `steps`.
+auto StopAfter(std::int32_t steps) {
+    return [steps](RecordingHost& h) {
+        if (h.s.StepCount >= steps) h.s.Time = StopMarkerTime;
+    };
+}
+
+TEST(Start, PresetStartSpeeds) {
+    struct Case {
+        const char* text;
+        double startSpeed;
+    };
+    const Case cases[] = {
+        {"16260", 46045.968148463275}, {"16132", 45917.968148463275}, {"15661", 45446.968148463275},
+        {"13670", 43455.968148463275}, {"0", 29785.968148463275},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PrepareStart(c.text, ',').StartSpeed, c.startSpeed) << c.text;
+    EXPECT_EQ(PrepareStart("16260", ',').PenRow, 7);
+}
+
+TEST(Start, DeparturePointsAndStartState) {
+    struct Case {
+        bool jupiterOn;
+        const char *x, *y;
+        double jupiterMass;
+    };
+    const Case cases[] = {
+        {true, "149508610233.57", "5228338212.216", 1.889e27},
+        {false, "147325958674.37", "25985033290.575", 0.0},
+    };
+    for (const Case& c : cases) {
+        SimState s;
+        s.StepCount = 77;
+        RecordingHost host(s);
+        host.onEvents = [](RecordingHost& h) { h.s.Time = StopMarkerTime; };  // stop before the first step
+        RunSimulation(s, host, "16260", c.jupiterOn, ',');
+        char x[40], y[40];
+        std::snprintf(x, sizeof x, "%.2Lf", s.ProbeX);
+        std::snprintf(y, sizeof y, "%.*Lf", c.jupiterOn ? 3 : 3, s.ProbeY);
+        EXPECT_STREQ(x, c.x);
+        EXPECT_EQ(std::string(y).substr(0, std::strlen(c.y)), c.y);
+        EXPECT_EQ(s.SunDistance, 1.496e11L);  // not the departure point's distance
+        EXPECT_EQ(s.StepCount, 0);
+        EXPECT_EQ(s.TimeStep, 1.0L);
+        EXPECT_EQ(s.JupiterMass, c.jupiterMass);
+        EXPECT_FALSE(s.Paused);
+        const std::vector<std::string> expectedLog = {"hide Weiter", "show Pause", "pen 7"};
+        EXPECT_EQ(host.log, expectedLog);
+    }
+}
+
+TEST(Run, StateAfterStepOne) {
+    SimState s;
+    RecordingHost host(s);
+    host.onEvents = StopAfter(1);
+    RunSimulation(s, host, "16260", true, ',');
+    ASSERT_EQ(s.StepCount, 1);
+    // Bits cross-checked against a separate implementation written with FSIN
+    // and FCOS; the decimals are the published figures.
+    EXPECT_EQ(s.ProbeX, 0x8.b3da149cb5aafb4p+34L);      // ≈ 149508608626.84
+    EXPECT_EQ(s.ProbeY, 0x9.bd167ef686e2566p+29L);      // ≈ 5228384222.816
+    EXPECT_EQ(s.ProbeVX, -0xc.8d7685c355a474p+7L);      // ≈ −1606.7315
+    EXPECT_EQ(s.ProbeVY, 0xb.3ba9997956eba82p+12L);     // ≈ 46010.59997
+    EXPECT_EQ(s.SunDistance, 0x8.b536b62e0d36c9ep+34L); // ≈ 149600000184.21
+    EXPECT_NEAR(static_cast<double>(s.ProbeX), 149508608626.84, 0.005);
+    EXPECT_NEAR(static_cast<double>(s.ProbeVX), -1606.7315, 0.00005);
+    EXPECT_NEAR(static_cast<double>(s.SunDistance), 149600000184.21, 0.005);
+    EXPECT_EQ(s.TimeStep, 1.0L);
+    EXPECT_EQ(s.Time, StopMarkerTime);
+}
+
+TEST(Run, StepLengthSwitchAndFirstSample) {
+    SimState s;
+    RecordingHost host(s);
+    long double firstLongStepTime = -1;
+    std::int32_t firstLongStep = -1;
+    long double earthDistance = 0;
+    host.onEvents = [&](RecordingHost& h) {
+        if (firstLongStep < 0 && h.s.TimeStep == LongStep) {
+            firstLongStep = h.s.StepCount;
+            firstLongStepTime = h.s.Time - LongStep;  // the time at which that step began
+            earthDistance = h.s.EarthDistance;
+        }
+        if (h.s.StepCount >= 40000) h.s.Time = StopMarkerTime;
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    EXPECT_EQ(firstLongStep, 38634);
+    EXPECT_EQ(firstLongStepTime, 38633.0L);
+    EXPECT_NEAR(static_cast<double>(earthDistance), 500004193.0, 1.0);
+    ASSERT_GE(host.samples.size(), 1u);
+    const SimState& first = host.samples[0];
+    EXPECT_EQ(first.StepCount, 6000);
+    EXPECT_EQ(first.Time, 5999.0L);  // the step's own length is added after the sample
+    EXPECT_EQ(std::llrint(first.ProbeSpeed), 42643);
+    EXPECT_EQ(host.samples.size(), 6u);
+    EXPECT_EQ(host.plots, 6);
+    EXPECT_EQ(host.curveSegments, 6);
+    EXPECT_EQ(host.sleeps, std::vector<int>(6, 0));
+}
+
+TEST(Run, SampleDelayFollowsTheScrollBar) {
+    SimState s;
+    RecordingHost host(s);
+    host.scrollBar = 0;
+    host.onEvents = StopAfter(18000);
+    host.onSample = [](RecordingHost& h) { h.scrollBar = 120; };
+    RunSimulation(s, host, "16260", true, ',');
+    EXPECT_EQ(host.sleeps, (std::vector<int>{300, 180, 180}));
+}
+
+TEST(Run, PauseHoldsEverythingAndContinueResumes) {
+    SimState s;
+    RecordingHost host(s);
+    int pausedPumps = 0;
+    std::int32_t stepsAtPause = 0;
+    long double timeAtPause = 0;
+    host.onEvents = [&](RecordingHost& h) {
+        if (h.s.StepCount == 100 && !h.s.Paused && pausedPumps == 0) {
+            h.ClickPause();
+            stepsAtPause = h.s.StepCount;
+            timeAtPause = h.s.Time;
+        }
+        if (h.s.Paused) {
+            EXPECT_EQ(h.s.StepCount, stepsAtPause);
+            EXPECT_EQ(h.s.Time, timeAtPause);
+            if (++pausedPumps == 1000) h.PressContinue();
+        }
+        if (h.s.StepCount >= 200) h.s.Time = StopMarkerTime;
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    EXPECT_EQ(pausedPumps, 1000);
+    EXPECT_EQ(s.StepCount, 200);
+}
+
+TEST(Run, StopMarkerEndsWithoutAFurtherStepEvenWhilePaused) {
+    SimState s;
+    RecordingHost host(s);
+    host.onEvents = [](RecordingHost& h) {
+        if (h.s.StepCount == 6000 && !h.s.Paused) h.ClickPause();
+        else if (h.s.Paused) {  // "Neu" while paused: clears the pause, writes the marker
+            h.s.Paused = false;
+            h.s.Time = StopMarkerTime;
+        }
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    EXPECT_EQ(s.StepCount, 6000);
+    EXPECT_EQ(s.Time, StopMarkerTime);
+    EXPECT_EQ(host.samples.size(), 1u);
+}
+
+TEST(Run, AutoPauseFiresOnceAndTheRunGoesOnToTheHorizon) {
+    SimState s;
+    RecordingHost host(s);
+    host.onEvents = [](RecordingHost& h) {
+        // "Weiter" at the next top of the loop, not inside the auto-pause's
+        // own event processing (the focus then moves to it).
+        if (h.s.Paused && !h.autoPauses.empty() && h.log.back() == "focus Weiter") h.PressContinue();
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    ASSERT_EQ(host.autoPauses.size(), 1u);
+    const SimState& at = host.autoPauses[0];
+    EXPECT_EQ(at.StepCount, 9400388);
+    EXPECT_EQ(at.Time, 299614761.0L);
+    EXPECT_NEAR(static_cast<double>(at.Time / SecondsPerJulianYear), 9.49, 0.005);
+    EXPECT_GT(at.SunDistance, AutoPauseDistance);
+    // The run ends by itself at most 32 s past the horizon.
+    EXPECT_GT(s.Time, TimeHorizon);
+    EXPECT_LE(s.Time, TimeHorizon + 32);
+    EXPECT_EQ(s.StepCount, 98654926);
+    EXPECT_EQ(host.samples.size(), 16442u);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "focus Weiter"), 1);
+}
+
+TEST(Run, FocusMoveFailsWhenACommandHidWeiterDuringTheAutoPause) {
+    SimState s;
+    RecordingHost host(s);
+    host.onEvents = [](RecordingHost& h) {
+        if (h.s.StepCount == 10 && !h.s.Paused) h.s.ProbeX = 5e12L;  // far out: the auto-pause comes next step
+        if (h.s.Paused) h.PressContinue();  // "Weiter" inside the auto-pause's event processing
+    };
+    try {
+        RunSimulation(s, host, "16260", true, ',');
+        FAIL() << "the run ended without the focus failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Deaktiviertes oder unsichtbares Fenster kann den Fokus nicht erhalten");
+    }
+    ASSERT_EQ(host.autoPauses.size(), 1u);
+    EXPECT_EQ(host.autoPauses[0].StepCount, 11);
+}
+
+TEST(Run, ProbeAtABodysCentreIsAnInvalidOperation) {
+    enum class Body { Sun, Earth, Jupiter, JupiterWithoutMass };
+    for (const Body body : {Body::Sun, Body::Earth, Body::Jupiter, Body::JupiterWithoutMass}) {
+        SimState s;
+        RecordingHost host(s);
+        host.onEvents = [body](RecordingHost& h) {
+            if (h.s.StepCount != 10) return;
+            // Put the probe where the body will be at the next step.
+            const long double t = h.s.Time;
+            long double sine, cosine;
+            if (body == Body::Sun) {
+                h.s.ProbeX = h.s.ProbeY = h.s.SunDistance = 0;
+                return;
+            }
+            if (body == Body::Earth) {
+                const LaunchConfiguration on = LaunchConfigurationFor(true);
+                __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(EarthRate * t + static_cast<long double>(on.EarthPhase)));
+                h.s.ProbeX = static_cast<double>(cosine * EarthOrbitRadius);
+                h.s.ProbeY = static_cast<double>(sine * EarthOrbitRadius);
+            } else {
+                const LaunchConfiguration cfg = LaunchConfigurationFor(body == Body::Jupiter);
+                __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(JupiterRate * t + static_cast<long double>(cfg.JupiterPhase)));
+                h.s.ProbeX = static_cast<double>(cosine * JupiterOrbitRadius);
+                h.s.ProbeY = static_cast<double>(sine * JupiterOrbitRadius);
+            }
+        };
+        try {
+            RunSimulation(s, host, "16260", body != Body::JupiterWithoutMass, ',');
+            ADD_FAILURE() << "no failure for body " << static_cast<int>(body);
+        } catch (const SimError& e) {
+            EXPECT_STREQ(e.what(), "Ungültige Gleitkommaoperation");
+            EXPECT_EQ(s.StepCount, 11);
+        }
+    }
+}
+
+TEST(Run, StepCountWrapsAndSamplesFollowTheSignedRemainder) {
+    SimState s;
+    RecordingHost host(s);
+    bool wrapped = false;
+    host.onEvents = [&](RecordingHost& h) {
+        if (!wrapped && h.s.StepCount == 1) {
+            h.s.StepCount = 2147483647 - 2;
+            wrapped = true;
+        }
+        if (h.s.StepCount == -2147483648 + 12000) h.s.Time = StopMarkerTime;
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    // −2147483648 = −357913 × 6000 − 5648: after the wrap the signed remainder
+    // is 0 first at −2147478000, 5648 steps on, then every 6000 steps.
+    ASSERT_EQ(host.samples.size(), 2u);
+    EXPECT_EQ(host.samples[0].StepCount, -2147478000);
+    EXPECT_EQ(host.samples[1].StepCount, -2147472000);
+}
+
+TEST(Run, NestedStartEndsTheInterruptedRunWithoutAFurtherStep) {
+    SimState s;
+    RecordingHost host(s);
+    int nestedRuns = 0;
+    std::int32_t outerStepsBeforeNesting = -1;
+    host.onEvents = [&](RecordingHost& h) {
+        if (nestedRuns == 0 && h.s.StepCount == 500) {
+            ++nestedRuns;
+            outerStepsBeforeNesting = h.s.StepCount;
+            RunSimulation(h.s, h, "13670", false, ',');  // START pressed during the run
+        } else if (nestedRuns == 1 && h.s.StepCount == 300) {
+            h.s.Time = StopMarkerTime;  // "Neu" inside the nested run
+        }
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    EXPECT_EQ(outerStepsBeforeNesting, 500);
+    EXPECT_EQ(s.StepCount, 300);  // the outer run took no step after the nested one
+    EXPECT_EQ(s.StartSpeed, 43455.968148463275);
+}
+
+// A START that fails changes nothing: not the state of the run in progress,
+// not the buttons, not the velocity chart's pen.
+TEST(Start, FailedStartChangesNothing) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "'abc' ist kein gültiger Gleitkommawert"},
+        {"", "'' ist kein gültiger Gleitkommawert"},
+        {"1e400", "Gleitkommaüberlauf"},
+        {"-1e400", "Gleitkommaüberlauf"},
+        {"1e21", "Ungültige Gleitkommaoperation"},  // the pen row does not fit 64 bits
+    };
+    for (const Case& c : cases) {
+        SimState s;
+        RecordingHost host(s);
+        SimState before;
+        std::size_t logBefore = 0;
+        bool tried = false;
+        host.onEvents = [&](RecordingHost& h) {
+            if (h.s.StepCount == 7000 && !tried) {
+                tried = true;
+                before = h.s;
+                logBefore = h.log.size();
+                try {
+                    RunSimulation(h.s, h, c.text, false, ',');
+                    ADD_FAILURE() << "accepted " << c.text;
+                } catch (const SimError& e) {
+                    EXPECT_EQ(e.message(), c.message);
+                }
+                EXPECT_EQ(std::memcmp(&before, &h.s, sizeof before), 0) << c.text;
+                EXPECT_EQ(h.log.size(), logBefore) << c.text;
+            }
+            if (h.s.StepCount == 7010) h.s.Time = StopMarkerTime;
+        };
+        RunSimulation(s, host, "16260", true, ',');
+        EXPECT_TRUE(tried);
+        // The interrupted run went on with its own clock, not from zero.
+        EXPECT_EQ(s.StepCount, 7010);
+        EXPECT_GT(before.Time, 6000.0L);
+    }
+}
+
+TEST(Run, AbsurdLaunchFailsAtItsFirstSample) {
+    SimState s;
+    RecordingHost host(s);
+    bool readoutsFailed = false;
+    struct FailingReadouts : RecordingHost {
+        using RecordingHost::RecordingHost;
+        void UpdateReadouts(const SimState& st) override {
+            if (!(st.ProbeSpeed < 0x1p63L)) throw SimError(FailureKind::InvalidOperation);
+            RecordingHost::UpdateReadouts(st);
+        }
+    } failing(s);
+    failing.onEvents = [](RecordingHost& h) {
+        // The auto-pause comes at the first step; "Weiter" at the next pass.
+        if (h.s.Paused && h.log.back() == "focus Weiter") h.PressContinue();
+    };
+    try {
+        RunSimulation(s, failing, "1e19", true, ',');
+    } catch (const SimError& e) {
+        readoutsFailed = true;
+        EXPECT_STREQ(e.what(), "Ungültige Gleitkommaoperation");
+    }
+    EXPECT_TRUE(readoutsFailed);
+    EXPECT_EQ(s.StepCount, 6000);
+    EXPECT_EQ(failing.plots, 1);  // the chart work of that sample was done
+    EXPECT_EQ(failing.curveSegments, 1);
+    (void)host;
+}
+
+TEST(Run, WithoutJupiterItsPullIsExactlyZero) {
+    SimState s;
+    RecordingHost host(s);
+    bool allZero = true;
+    host.onEvents = [&](RecordingHost& h) {
+        if (h.s.StepCount > 0) allZero = allZero && h.s.JupiterAccelX == 0 && h.s.JupiterAccelY == 0;
+        if (h.s.StepCount >= 50000) h.s.Time = StopMarkerTime;
+    };
+    RunSimulation(s, host, "16260", false, ',');
+    EXPECT_TRUE(allZero);
+}
+
+}  // namespace
+}  // namespace raumsonde
