@@ -1,6 +1,8 @@
 #include "headless_run.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <locale.h>
 
@@ -67,6 +69,10 @@ public:
 
     void ProcessMessages() override {
         if (__builtin_expect(s_.Paused || s_.StepCount == stepLimit_, 0)) HandleEvents();
+    }
+    std::int32_t QuietPasses() override {
+        // No events arrive headless: run freely up to the step limit.
+        return stepLimit_ < 0 ? INT32_MAX : std::max<std::int32_t>(1, stepLimit_ - s_.StepCount);
     }
     void HideContinueButton() override { continueVisible_ = false; }
     void ShowPauseButton() override {}

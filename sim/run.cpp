@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include <algorithm>
+
 #include "constants.h"
 #include "extended.h"
 #include "start_speed.h"
@@ -22,52 +24,137 @@ StartValues PrepareStart(std::string_view speedText, char decimalSeparator) {
     return PrepareStart(ReadStartSpeed(speedText, decimalSeparator));
 }
 
-void Step(SimState& s, double jupiterPhase) {
-    s.StepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.StepCount) + 1u);
+namespace {
 
-    // Planet positions at the time the step begins, angles taken afresh.
+struct PlanetPositions {
+    double EarthX, EarthY, JupiterX, JupiterY;
+};
+
+// Planet positions at `time`, each rounded to double; the angle is taken
+// afresh from the time, never accumulated. |sin|, |cos| ≤ 1, so the
+// products cannot overflow a double.
+inline PlanetPositions PlanetsAt(long double time, double earthPhase, double jupiterPhase) {
     long double sine, cosine;
-    SinCos(EarthRate * s.Time + static_cast<long double>(s.EarthPhase), sine, cosine);
-    s.EarthX = StoreDouble(cosine * EarthOrbitRadius);
-    s.EarthY = StoreDouble(sine * EarthOrbitRadius);
-    SinCos(JupiterRate * s.Time + static_cast<long double>(jupiterPhase), sine, cosine);
-    s.JupiterX = StoreDouble(cosine * JupiterOrbitRadius);
-    s.JupiterY = StoreDouble(sine * JupiterOrbitRadius);
+    SinCos(EarthRate * time + static_cast<long double>(earthPhase), sine, cosine);
+    PlanetPositions p;
+    p.EarthX = static_cast<double>(cosine * EarthOrbitRadius);
+    p.EarthY = static_cast<double>(sine * EarthOrbitRadius);
+    SinCos(JupiterRate * time + static_cast<long double>(jupiterPhase), sine, cosine);
+    p.JupiterX = static_cast<double>(cosine * JupiterOrbitRadius);
+    p.JupiterY = static_cast<double>(sine * JupiterOrbitRadius);
+    return p;
+}
 
-    const long double earthDX = s.ProbeX - s.EarthX;
-    const long double earthDY = s.ProbeY - s.EarthY;
-    const long double jupiterDX = s.ProbeX - s.JupiterX;
-    const long double jupiterDY = s.ProbeY - s.JupiterY;
-    s.EarthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
-    s.JupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
+// The state a step carries to the next one, and the inputs fixed for a run.
+struct Carried {
+    long double ProbeX, ProbeY, ProbeVX, ProbeVY, SunDistance, Time;
+};
+
+Carried CarriedOf(const SimState& s) {
+    return {s.ProbeX, s.ProbeY, s.ProbeVX, s.ProbeVY, s.SunDistance, s.Time};
+}
+
+// Finite check without loading an 80-bit constant: x·0 is 0 unless x is
+// infinite or NaN.
+inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
+
+// One step (the loop's steps 3 to 12) from `in`, with the planet positions
+// at the time the step begins. `full` receives every field of the step; the fast path (full == nullptr)
+// keeps the per-step scratch values in registers, since storing ten 80-bit
+// values costs more than half the step on current processors. Both paths run
+// the same operations in the same order, so they give the same bits.
+template <bool kFull>
+inline bool StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
+                     double jupiterMass, SimState* full) {
+    const double earthX = planets.EarthX, earthY = planets.EarthY;
+    const double jupiterX = planets.JupiterX, jupiterY = planets.JupiterY;
+    const long double earthDX = in.ProbeX - earthX;
+    const long double earthDY = in.ProbeY - earthY;
+    const long double jupiterDX = in.ProbeX - jupiterX;
+    const long double jupiterDY = in.ProbeY - jupiterY;
+    const long double earthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
+    const long double jupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
 
     // The same cube and the same mass factor serve both axes: evaluating them
     // once gives the identical bits at half the cost.
-    const long double earthCube = Cube(s.EarthDistance);
-    s.EarthAccelX = CheckedQuotient(earthDX * EarthGM, earthCube);
-    s.EarthAccelY = CheckedQuotient(earthDY * EarthGM, earthCube);
-    const long double jupiterFactor = GravConst * static_cast<long double>(s.JupiterMass);
-    const long double jupiterCube = Cube(s.JupiterDistance);
-    s.JupiterAccelX = CheckedQuotient(jupiterFactor * jupiterDX, jupiterCube);
-    s.JupiterAccelY = CheckedQuotient(jupiterFactor * jupiterDY, jupiterCube);
-
-    s.TimeStep = s.EarthDistance <= NearEarthLimit ? ShortStep : LongStep;
-
+    const long double earthCube = Cube(earthDistance);
+    const long double jupiterFactor = GravConst * static_cast<long double>(jupiterMass);
+    const long double jupiterCube = Cube(jupiterDistance);
     // The Sun's pull uses the distance left by the previous step.
-    const long double sunCube = Cube(s.SunDistance);
-    s.SunAccelX = CheckedQuotient(SunGM * s.ProbeX, sunCube);
-    s.SunAccelY = CheckedQuotient(SunGM * s.ProbeY, sunCube);
-
-    s.AccelX = (s.SunAccelX + s.EarthAccelX) + s.JupiterAccelX;
-    s.AccelY = (s.SunAccelY + s.EarthAccelY) + s.JupiterAccelY;
+    const long double sunCube = Cube(in.SunDistance);
+    long double earthAX, earthAY, jupiterAX, jupiterAY, sunAX, sunAY;
+    if constexpr (kFull) {
+        earthAX = CheckedQuotient(earthDX * EarthGM, earthCube);
+        earthAY = CheckedQuotient(earthDY * EarthGM, earthCube);
+        jupiterAX = CheckedQuotient(jupiterFactor * jupiterDX, jupiterCube);
+        jupiterAY = CheckedQuotient(jupiterFactor * jupiterDY, jupiterCube);
+        sunAX = CheckedQuotient(SunGM * in.ProbeX, sunCube);
+        sunAY = CheckedQuotient(SunGM * in.ProbeY, sunCube);
+    } else {
+        earthAX = (earthDX * EarthGM) / earthCube;
+        earthAY = (earthDY * EarthGM) / earthCube;
+        jupiterAX = (jupiterFactor * jupiterDX) / jupiterCube;
+        jupiterAY = (jupiterFactor * jupiterDY) / jupiterCube;
+        sunAX = (SunGM * in.ProbeX) / sunCube;
+        sunAY = (SunGM * in.ProbeY) / sunCube;
+    }
+    const long double step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
+    const long double accelX = (sunAX + earthAX) + jupiterAX;
+    const long double accelY = (sunAY + earthAY) + jupiterAY;
+    // A failed quotient shows as NaN or infinity in the sums.
+    const bool finite = Finite(accelX) && Finite(accelY);
+    if constexpr (kFull) {
+        if (!finite) throw SimError(FailureKind::Overflow);
+    }
 
     // Semi-implicit Euler: velocity first, then position with the new velocity.
-    s.ProbeVX = s.AccelX * s.TimeStep + s.ProbeVX;
-    s.ProbeVY = s.AccelY * s.TimeStep + s.ProbeVY;
-    s.ProbeSpeed = Sqrt(s.ProbeVX * s.ProbeVX + s.ProbeVY * s.ProbeVY);
-    s.ProbeX = s.ProbeVX * s.TimeStep + s.ProbeX;
-    s.ProbeY = s.ProbeVY * s.TimeStep + s.ProbeY;
-    s.SunDistance = Sqrt(s.ProbeX * s.ProbeX + s.ProbeY * s.ProbeY);
+    out.ProbeVX = accelX * step + in.ProbeVX;
+    out.ProbeVY = accelY * step + in.ProbeVY;
+    out.ProbeX = out.ProbeVX * step + in.ProbeX;
+    out.ProbeY = out.ProbeVY * step + in.ProbeY;
+    out.SunDistance = Sqrt(out.ProbeX * out.ProbeX + out.ProbeY * out.ProbeY);
+    out.Time = in.Time;
+    timeStep = step;
+
+    if constexpr (kFull) {
+        SimState& s = *full;
+        s.EarthX = earthX;
+        s.EarthY = earthY;
+        s.JupiterX = jupiterX;
+        s.JupiterY = jupiterY;
+        s.EarthDistance = earthDistance;
+        s.JupiterDistance = jupiterDistance;
+        s.EarthAccelX = earthAX;
+        s.EarthAccelY = earthAY;
+        s.JupiterAccelX = jupiterAX;
+        s.JupiterAccelY = jupiterAY;
+        s.SunAccelX = sunAX;
+        s.SunAccelY = sunAY;
+        s.TimeStep = step;
+        s.AccelX = accelX;
+        s.AccelY = accelY;
+        s.ProbeVX = out.ProbeVX;
+        s.ProbeVY = out.ProbeVY;
+        s.ProbeSpeed = Sqrt(out.ProbeVX * out.ProbeVX + out.ProbeVY * out.ProbeVY);
+        s.ProbeX = out.ProbeX;
+        s.ProbeY = out.ProbeY;
+        s.SunDistance = out.SunDistance;
+    }
+    return finite;
+}
+
+std::int32_t Increment(std::int32_t count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+}
+
+}  // namespace
+
+void Step(SimState& s, double jupiterPhase) {
+    const Carried in = CarriedOf(s);
+    s.StepCount = Increment(s.StepCount);
+    Carried out;
+    long double timeStep;
+    StepFrom<true>(in, PlanetsAt(in.Time, s.EarthPhase, jupiterPhase), out, timeStep, s.JupiterMass, &s);
 }
 
 namespace {
@@ -101,19 +188,76 @@ void TakeSample(SimState& s, RunHost& host) {
 
 }  // namespace
 
+namespace {
+
+enum class PassEnd { Quiet, Sample, AutoPause, Horizon, Failure };
+
+// Takes passes without the host until one needs it: a sample is due, the
+// auto-pause fires, the run passes its horizon, or `passes` are done. The
+// carried state alternates between two buffers, so the state before the
+// last step is still at hand: on return that step is replayed in full into
+// `s`, which then holds exactly what stepping one pass at a time would have
+// left in every field. For Sample and AutoPause, `s.Time` is still the time
+// the step began; otherwise the step's length has been added.
+PassEnd TakeQuietPasses(SimState& s, double jupiterPhase, std::int32_t passes, bool autoPaused) {
+    Carried buffers[2] = {CarriedOf(s), {}};
+    int current = 0;
+    std::int32_t count = s.StepCount;
+    const double earthPhase = s.EarthPhase, jupiterMass = s.JupiterMass;
+    PassEnd end = PassEnd::Quiet;
+    for (std::int32_t pass = 1;; ++pass) {
+        const Carried& in = buffers[current];
+        Carried& out = buffers[current ^ 1];
+        long double timeStep;
+        count = Increment(count);
+        const PlanetPositions planets = PlanetsAt(in.Time, earthPhase, jupiterPhase);
+        if (!StepFrom<false>(in, planets, out, timeStep, jupiterMass, nullptr)) {
+            end = PassEnd::Failure;  // the replay below raises it
+            break;
+        }
+        if (count % SampleInterval == 0) { end = PassEnd::Sample; break; }
+        if (out.SunDistance > AutoPauseDistance && !autoPaused) { end = PassEnd::AutoPause; break; }
+        out.Time = timeStep + in.Time;
+        if (!(out.Time <= TimeHorizon)) { end = PassEnd::Horizon; break; }
+        if (pass >= passes) break;
+        current ^= 1;
+    }
+    // Replay the last step in full; it also raises the failure of that step.
+    const Carried& before = buffers[current];
+    const Carried afterFast = buffers[current ^ 1];
+    s.ProbeX = before.ProbeX;
+    s.ProbeY = before.ProbeY;
+    s.ProbeVX = before.ProbeVX;
+    s.ProbeVY = before.ProbeVY;
+    s.SunDistance = before.SunDistance;
+    s.Time = before.Time;
+    s.StepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) - 1u);
+    Step(s, jupiterPhase);
+    if (end == PassEnd::Failure) throw SimError(FailureKind::InvalidOperation);  // the replay did not: cannot happen
+    if (end == PassEnd::Quiet || end == PassEnd::Horizon) s.Time = afterFast.Time;
+    return end;
+}
+
+}  // namespace
+
 void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn) {
     const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
     const double jupiterPhase = launch.JupiterPhase;  // this run's own, not shared with nested runs
     bool autoPaused = false;
     StartSequence(s, host, start, launch);
 
+    // Each round is one pass of the loop as seen by the host: events, the
+    // pause and stop tests, then as many steps as the host allows before it
+    // wants its events processed again.
     for (;;) {
         host.ProcessMessages();
         if (s.Time > TimeHorizon) return;
         if (s.Paused) continue;
 
-        Step(s, jupiterPhase);
-        if (s.StepCount % SampleInterval == 0) TakeSample(s, host);
+        const PassEnd end = TakeQuietPasses(s, jupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), autoPaused);
+        if (end == PassEnd::Horizon) return;
+        if (end == PassEnd::Quiet) continue;
+        if (end == PassEnd::Sample) TakeSample(s, host);
         if (s.SunDistance > AutoPauseDistance && !autoPaused) {
             host.ClickPause();
             autoPaused = true;

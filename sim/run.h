@@ -2,6 +2,7 @@
 // headless runner, tests) through a small interface.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "sim_state.h"
@@ -16,8 +17,13 @@ public:
     virtual ~RunHost() = default;
 
     // Dispatch every pending event and return; never waits. Called at the top
-    // of every pass, so it must stay cheap.
+    // of a pass.
     virtual void ProcessMessages() = 0;
+    // How many passes the loop may take before its next ProcessMessages: the
+    // host promises that no event needs handling before then (1 keeps the
+    // strict one-call-per-pass rhythm). Samples and the auto-pause always
+    // return to the top of the loop, where events are processed again.
+    virtual std::int32_t QuietPasses() { return 1; }
     // The start's two button operations: hide "Weiter", show "Pause".
     virtual void HideContinueButton() = 0;
     virtual void ShowPauseButton() = 0;

@@ -82,7 +82,9 @@ TEST(CsvSampleLine, QuotesFieldsWithCommasOrQuotes) {
     SimState s;
     ReadoutTexts texts{"1", "2,5", {"3", "4", "5"}, "say \"hi\""};
     const std::string line = CsvSampleLine(s, texts);
-    EXPECT_EQ(line.substr(line.size() - 24), ",1,3,4,5,\"say \"\"hi\"\"\",\"2,5\"");
+    const std::string expectedEnd = ",950,250,67,467,1,3,4,5,\"say \"\"hi\"\"\",\"2,5\"";
+    ASSERT_GE(line.size(), expectedEnd.size());
+    EXPECT_EQ(line.substr(line.size() - expectedEnd.size()), expectedEnd);
 }
 
 }  // namespace

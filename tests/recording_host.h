@@ -35,6 +35,7 @@ public:
         this->penRow = penRow;
         log.push_back("pen " + std::to_string(penRow));
     }
+    std::int32_t QuietPasses() override { return quietPasses; }
     int ScrollBarPosition() override { return scrollBar; }
     void Sleep(int ms) override { sleeps.push_back(ms); }
     void PlotOrbitSample(const SimState&) override { ++plots; }
@@ -63,6 +64,7 @@ public:
     SimState& s;
     long eventPumps = 0;
     int scrollBar = 300;
+    std::int32_t quietPasses = 1;
     int penRow = -1;
     int plots = 0, curveSegments = 0;
     bool pauseVisible = true, continueVisible = false;
