@@ -1,0 +1,58 @@
+// Draws the program's built-in pictures into PNG files, which the build then
+// compiles into the program. Run as part of the build:
+//
+//   raumsonde_picture_generator FONT_DIRECTORY OUTPUT_DIRECTORY
+//
+// FONT_DIRECTORY holds the DejaVu files of the Debian package
+// fonts-dejavu-core (/usr/share/fonts/truetype/dejavu). Needs no display:
+// unless told otherwise it runs on Qt's offscreen platform.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
+
+#include "charts.h"
+#include "fonts.h"
+#include "info_page.h"
+#include "program_icon.h"
+
+namespace {
+
+void Save(const QImage& picture, const QDir& directory, const char* name) {
+    const QString path = directory.filePath(QString::fromLatin1(name));
+    if (!picture.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace raumsonde::generator;
+    try {
+        HideSystemFonts();
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        const QStringList arguments = QGuiApplication::arguments();
+        if (arguments.size() != 3) {
+            std::fprintf(stderr, "usage: %s FONT_DIRECTORY OUTPUT_DIRECTORY\n", argv[0]);
+            return 2;
+        }
+        const PictureFonts fonts = LoadPictureFonts(arguments.at(1));
+        const QDir output(arguments.at(2));
+        if (!output.exists() && !QDir().mkpath(output.path()))
+            throw std::runtime_error("cannot create " + output.path().toStdString());
+
+        Save(DrawOrbitChart(), output, "orbit_chart.png");
+        Save(DrawVelocityChart(fonts), output, "velocity_chart.png");
+        Save(DrawInfoPage(fonts), output, "info_page.png");
+        Save(DrawProgramIcon(fonts), output, "raumsonde.png");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "raumsonde_picture_generator: %s\n", error.what());
+        return 1;
+    }
+}
