@@ -64,7 +64,7 @@ inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
 // values costs more than half the step on current processors. Both paths run
 // the same operations in the same order, so they give the same bits.
 template <bool kFull>
-inline bool StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
+inline void StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
                      double jupiterMass, SimState* full) {
     const double earthX = planets.EarthX, earthY = planets.EarthY;
     const double jupiterX = planets.JupiterX, jupiterY = planets.JupiterY;
@@ -101,10 +101,9 @@ inline bool StepFrom(const Carried& in, const PlanetPositions& planets, Carried&
     const long double step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
     const long double accelX = (sunAX + earthAX) + jupiterAX;
     const long double accelY = (sunAY + earthAY) + jupiterAY;
-    // A failed quotient shows as NaN or infinity in the sums.
-    const bool finite = Finite(accelX) && Finite(accelY);
     if constexpr (kFull) {
-        if (!finite) throw SimError(FailureKind::Overflow);
+        // Each quotient was checked; what is left is an overflowing sum.
+        if (!Finite(accelX) || !Finite(accelY)) throw SimError(FailureKind::Overflow);
     }
 
     // Semi-implicit Euler: velocity first, then position with the new velocity.
@@ -117,6 +116,7 @@ inline bool StepFrom(const Carried& in, const PlanetPositions& planets, Carried&
     timeStep = step;
 
     if constexpr (kFull) {
+        if (!Finite(out.SunDistance)) throw SimError(FailureKind::Overflow);
         SimState& s = *full;
         s.EarthX = earthX;
         s.EarthY = earthY;
@@ -140,7 +140,6 @@ inline bool StepFrom(const Carried& in, const PlanetPositions& planets, Carried&
         s.ProbeY = out.ProbeY;
         s.SunDistance = out.SunDistance;
     }
-    return finite;
 }
 
 std::int32_t Increment(std::int32_t count) {
@@ -211,12 +210,14 @@ PassEnd TakeQuietPasses(SimState& s, double jupiterPhase, std::int32_t passes, b
         long double timeStep;
         count = Increment(count);
         const PlanetPositions planets = PlanetsAt(in.Time, earthPhase, jupiterPhase);
-        if (!StepFrom<false>(in, planets, out, timeStep, jupiterMass, nullptr)) {
-            end = PassEnd::Failure;  // the replay below raises it
-            break;
-        }
+        StepFrom<false>(in, planets, out, timeStep, jupiterMass, nullptr);
         if (count % SampleInterval == 0) { end = PassEnd::Sample; break; }
-        if (out.SunDistance > AutoPauseDistance && !autoPaused) { end = PassEnd::AutoPause; break; }
+        // One comparison covers the auto-pause and failures: a failed
+        // quotient of this step, NaN or infinite, reaches the new distance.
+        if (!(out.SunDistance <= AutoPauseDistance)) {
+            if (!Finite(out.SunDistance)) { end = PassEnd::Failure; break; }  // the replay raises it
+            if (!autoPaused) { end = PassEnd::AutoPause; break; }
+        }
         out.Time = timeStep + in.Time;
         if (!(out.Time <= TimeHorizon)) { end = PassEnd::Horizon; break; }
         if (pass >= passes) break;

@@ -2,13 +2,42 @@
 // test act "between two steps", as a window's handlers would.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstring>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "run.h"
 
 namespace raumsonde::testing {
+
+// Every field of two states, bit for bit (long double padding excluded).
+inline ::testing::AssertionResult SameState(const SimState& a, const SimState& b) {
+    const auto same = [](long double x, long double y) { return std::memcmp(&x, &y, 10) == 0; };
+    const long double SimState::*extended[] = {
+        &SimState::AccelX, &SimState::AccelY, &SimState::EarthAccelX, &SimState::SunAccelX,
+        &SimState::EarthAccelY, &SimState::SunAccelY, &SimState::ProbeVX, &SimState::ProbeVY,
+        &SimState::ProbeSpeed, &SimState::ProbeX, &SimState::ProbeY, &SimState::SunDistance,
+        &SimState::TimeStep, &SimState::Time, &SimState::EarthDistance, &SimState::JupiterAccelX,
+        &SimState::JupiterAccelY, &SimState::JupiterDistance};
+    for (std::size_t i = 0; i < std::size(extended); ++i) {
+        if (!same(a.*extended[i], b.*extended[i])) return ::testing::AssertionFailure() << "extended field #" << i;
+    }
+    const double SimState::*doubles[] = {&SimState::EarthX, &SimState::EarthY, &SimState::StartSpeed,
+                                         &SimState::EarthPhase, &SimState::JupiterX, &SimState::JupiterY,
+                                         &SimState::JupiterMass};
+    for (std::size_t i = 0; i < std::size(doubles); ++i) {
+        if (std::memcmp(&(a.*doubles[i]), &(b.*doubles[i]), sizeof(double)) != 0) {
+            return ::testing::AssertionFailure() << "double field #" << i;
+        }
+    }
+    if (a.StepCount != b.StepCount || a.Paused != b.Paused) return ::testing::AssertionFailure() << "count or flag";
+    return ::testing::AssertionSuccess();
+}
 
 class RecordingHost : public RunHost {
 public:

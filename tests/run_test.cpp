@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "constants.h"
 #include "errors.h"
@@ -311,7 +312,7 @@ TEST(Start, FailedStartChangesNothing) {
                 } catch (const SimError& e) {
                     EXPECT_EQ(e.message(), c.message);
                 }
-                EXPECT_EQ(std::memcmp(&before, &h.s, sizeof before), 0) << c.text;
+                EXPECT_TRUE(testing::SameState(before, h.s)) << c.text;
                 EXPECT_EQ(h.log.size(), logBefore) << c.text;
             }
             if (h.s.StepCount == 7010) h.s.Time = StopMarkerTime;
@@ -362,6 +363,46 @@ TEST(Run, WithoutJupiterItsPullIsExactlyZero) {
     };
     RunSimulation(s, host, "16260", false, ',');
     EXPECT_TRUE(allZero);
+}
+
+}  // namespace
+}  // namespace raumsonde
+
+namespace raumsonde {
+namespace {
+
+// Steps taken between two event pumps must leave every field exactly as
+// stepping one pass at a time does, samples and failures included.
+TEST(Run, QuietPassesGiveTheSameStateAsOnePassAtATime) {
+    auto runWith = [](std::int32_t quietPasses, bool putProbeAtSun) {
+        SimState s;
+        RecordingHost host(s);
+        host.quietPasses = quietPasses;
+        host.onEvents = [putProbeAtSun](RecordingHost& h) {
+            // Both act at a sample, where every host gets its events.
+            if (putProbeAtSun && h.s.StepCount == 12000) h.s.ProbeX = h.s.ProbeY = h.s.SunDistance = 0;
+            if (h.s.StepCount == 48000) h.s.Time = StopMarkerTime;
+        };
+        std::string failure;
+        try {
+            RunSimulation(s, host, "16260", true, ',');
+        } catch (const SimError& e) {
+            failure = e.message();
+        }
+        return std::make_tuple(s, host.samples, failure);
+    };
+    for (const bool failing : {false, true}) {
+        const auto [strict, strictSamples, strictFailure] = runWith(1, failing);
+        const auto [quiet, quietSamples, quietFailure] = runWith(5000, failing);
+        EXPECT_TRUE(testing::SameState(strict, quiet)) << "failing=" << failing;
+        ASSERT_EQ(strictSamples.size(), quietSamples.size());
+        for (std::size_t i = 0; i < strictSamples.size(); ++i) {
+            EXPECT_TRUE(testing::SameState(strictSamples[i], quietSamples[i])) << i;
+        }
+        EXPECT_EQ(strictFailure, quietFailure);
+        EXPECT_EQ(quiet.StepCount, failing ? 12001 : 48000);
+        if (failing) EXPECT_EQ(quietFailure, "Ungültige Gleitkommaoperation");
+    }
 }
 
 }  // namespace
