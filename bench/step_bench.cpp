@@ -6,6 +6,8 @@
 
 namespace {
 
+// One step with every field of the state stored, as the run does it where
+// its host can look.
 void BM_Step(benchmark::State& state) {
     raumsonde::SimState s;
     const raumsonde::LaunchConfiguration launch = raumsonde::LaunchConfigurationFor(true);
@@ -25,6 +27,20 @@ void BM_Step(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Step);
+
+// Steps as a run takes them: many passes between two host calls.
+void BM_RunSteps(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    for (auto _ : state) {
+        raumsonde::HeadlessOptions options;
+        options.MaxSteps = steps;
+        std::size_t lines = 0;
+        raumsonde::RunHeadless(options, [&](const std::string&) { ++lines; });
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+BENCHMARK(BM_RunSteps)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 void BM_FullRunPreset1(benchmark::State& state) {
     for (auto _ : state) {
