@@ -24,7 +24,8 @@ check "no temporary file left" test "$(ls "$work" | grep -c run.csv)" -eq 1
 # The same run on stdout, presets and a German locale's separator.
 "$sim" --max-steps 6000 --preset 5 >"$work/p5" 2>/dev/null
 check "preset 5 on stdout" grep -q '^6000,5999,' "$work/p5"
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$sim" --max-steps 6000 --speed '16260,0' --jupiter >"$work/de" 2>/dev/null || true
+LC_ALL=de_DE.UTF-8 "$sim" --max-steps 6000 --speed '16260,0' --jupiter >"$work/de" 2>/dev/null
+check "German locale: ',' by default, quoted texts" grep -q ',"0,00","1,00"$' "$work/de"
 LC_ALL=C "$sim" --max-steps 6000 --speed '16260.0' --decimal-separator . >"$work/c" 2>/dev/null
 check "'.' separator reads 16260.0" grep -q ',0.00,1.00$' "$work/c"
 
