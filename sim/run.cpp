@@ -185,10 +185,6 @@ void TakeSample(SimState& s, RunHost& host) {
     host.UpdateReadouts(s);
 }
 
-}  // namespace
-
-namespace {
-
 enum class PassEnd { Quiet, Sample, AutoPause, Horizon, Failure };
 
 // Takes passes without the host until one needs it: a sample is due, the
