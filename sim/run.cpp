@@ -249,7 +249,10 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
     for (;;) {
         host.ProcessMessages();
         if (s.Time > TimeHorizon) return;
-        if (s.Paused) continue;
+        if (s.Paused) {
+            host.AwaitEvents();
+            continue;
+        }
 
         const PassEnd end = TakeQuietPasses(s, jupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), autoPaused);
         if (end == PassEnd::Horizon) return;

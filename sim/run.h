@@ -24,6 +24,11 @@ public:
     // strict one-call-per-pass rhythm). Samples and the auto-pause always
     // return to the top of the loop, where events are processed again.
     virtual std::int32_t QuietPasses() { return 1; }
+    // Called instead of stepping while the run is paused, right after
+    // ProcessMessages: a host with an event queue blocks here until an event
+    // arrives, so a paused run costs no processor time. It may dispatch what
+    // arrived: the loop processes events again before anything else.
+    virtual void AwaitEvents() {}
     // The start's two button operations: hide "Weiter", show "Pause".
     virtual void HideContinueButton() = 0;
     virtual void ShowPauseButton() = 0;
