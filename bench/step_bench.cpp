@@ -40,7 +40,9 @@ void BM_RunSteps(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_RunSteps)->Arg(2000000)->Unit(benchmark::kMillisecond);
+// The run computes planet positions ahead on a second thread: rates are per
+// wall-clock second, and the CPU column counts every thread of the process.
+BENCHMARK(BM_RunSteps)->Arg(2000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_FullRunPreset1(benchmark::State& state) {
     for (auto _ : state) {
@@ -50,7 +52,7 @@ void BM_FullRunPreset1(benchmark::State& state) {
         benchmark::DoNotOptimize(lines);
     }
 }
-BENCHMARK(BM_FullRunPreset1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FullRunPreset1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

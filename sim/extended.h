@@ -19,6 +19,17 @@ inline void SinCos(long double angle, long double& sine, long double& cosine) {
     __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(angle));
 }
 
+// The x87 control word: precision and rounding control decide the bits of
+// every extended operation, so threads that must agree on bits share it.
+inline std::uint16_t X87ControlWord() {
+    std::uint16_t word;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+// The memory clobber keeps the computations that follow from being moved
+// above the change.
+inline void SetX87ControlWord(std::uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word) : "memory"); }
+
 // The correctly rounded extended square root (FSQRT under 64-bit precision
 // control), without the library's errno handling in the hot path.
 inline long double Sqrt(long double x) {

@@ -4,6 +4,8 @@
 
 #include "constants.h"
 #include "extended.h"
+#include "planet_feed.h"
+#include "planets.h"
 #include "start_speed.h"
 
 namespace raumsonde {
@@ -25,25 +27,6 @@ StartValues PrepareStart(std::string_view speedText, char decimalSeparator) {
 }
 
 namespace {
-
-struct PlanetPositions {
-    double EarthX, EarthY, JupiterX, JupiterY;
-};
-
-// Planet positions at `time`, each rounded to double; the angle is taken
-// afresh from the time, never accumulated. |sin|, |cos| ≤ 1, so the
-// products cannot overflow a double.
-inline PlanetPositions PlanetsAt(long double time, double earthPhase, double jupiterPhase) {
-    long double sine, cosine;
-    SinCos(EarthRate * time + static_cast<long double>(earthPhase), sine, cosine);
-    PlanetPositions p;
-    p.EarthX = static_cast<double>(cosine * EarthOrbitRadius);
-    p.EarthY = static_cast<double>(sine * EarthOrbitRadius);
-    SinCos(JupiterRate * time + static_cast<long double>(jupiterPhase), sine, cosine);
-    p.JupiterX = static_cast<double>(cosine * JupiterOrbitRadius);
-    p.JupiterY = static_cast<double>(sine * JupiterOrbitRadius);
-    return p;
-}
 
 // The state a step carries to the next one, and the inputs fixed for a run.
 struct Carried {
@@ -178,13 +161,6 @@ void StartSequence(SimState& s, RunHost& host, const StartValues& start, const L
     host.BeginVelocityCurve(start.PenRow);
 }
 
-void TakeSample(SimState& s, RunHost& host) {
-    host.Sleep(MaxSampleDelayMs - host.ScrollBarPosition());
-    host.PlotOrbitSample(s);
-    host.ExtendVelocityCurve(s.SunDistance, s.ProbeSpeed);
-    host.UpdateReadouts(s);
-}
-
 enum class PassEnd { Quiet, Sample, AutoPause, Horizon, Failure };
 
 // Takes passes without the host until one needs it: a sample is due, the
@@ -199,13 +175,17 @@ PassEnd TakeQuietPasses(SimState& s, double jupiterPhase, std::int32_t passes, b
     int current = 0;
     std::int32_t count = s.StepCount;
     const double earthPhase = s.EarthPhase, jupiterMass = s.JupiterMass;
+    // A single pass leaves nothing to compute ahead: the strict rhythm stays
+    // on this thread alone.
+    PlanetFeed::Reader feed(passes > 1, earthPhase, jupiterPhase);
     PassEnd end = PassEnd::Quiet;
     for (std::int32_t pass = 1;; ++pass) {
         const Carried& in = buffers[current];
         Carried& out = buffers[current ^ 1];
         long double timeStep;
         count = Increment(count);
-        const PlanetPositions planets = PlanetsAt(in.Time, earthPhase, jupiterPhase);
+        const PlanetPositions* fed = feed.Take(in.Time);
+        const PlanetPositions planets = fed != nullptr ? *fed : PlanetsAt(in.Time, earthPhase, jupiterPhase);
         StepFrom<false>(in, planets, out, timeStep, jupiterMass, nullptr);
         if (count % SampleInterval == 0) { end = PassEnd::Sample; break; }
         // One comparison covers the auto-pause and failures: a failed
@@ -237,10 +217,54 @@ PassEnd TakeQuietPasses(SimState& s, double jupiterPhase, std::int32_t passes, b
 
 }  // namespace
 
+namespace {
+
+// The run whose loop is in progress on a state. A START while a loop runs
+// takes that loop over instead of nesting a second loop inside it. What the
+// user sees is the same: a nested run would leave the interrupted one with
+// nothing to do but end, without a further step, once it had ended itself.
+// But the call stack stays flat however often START is pressed.
+struct ActiveRun {
+    SimState* State;
+    RunHost* Host;
+    double JupiterPhase;  // this run's own, not shared with other runs
+    bool AutoPaused;
+    std::uint64_t Generation;  // counts the runs that took this loop over
+    ActiveRun* Outer;
+};
+thread_local ActiveRun* activeRuns = nullptr;
+
+class ActiveRunScope {
+public:
+    explicit ActiveRunScope(ActiveRun& run) : run_(run) { activeRuns = &run_; }
+    ~ActiveRunScope() { activeRuns = run_.Outer; }
+    ActiveRunScope(const ActiveRunScope&) = delete;
+    ActiveRunScope& operator=(const ActiveRunScope&) = delete;
+
+private:
+    ActiveRun& run_;
+};
+
+ActiveRun* LoopOn(const SimState& s, const RunHost& host) {
+    for (ActiveRun* r = activeRuns; r != nullptr; r = r->Outer)
+        if (r->State == &s && r->Host == &host) return r;
+    return nullptr;
+}
+
+}  // namespace
+
 void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn) {
     const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
-    const double jupiterPhase = launch.JupiterPhase;  // this run's own, not shared with nested runs
-    bool autoPaused = false;
+    if (ActiveRun* running = LoopOn(s, host)) {
+        StartSequence(s, host, start, launch);
+        running->JupiterPhase = launch.JupiterPhase;
+        running->AutoPaused = false;
+        ++running->Generation;
+        return;
+    }
+    ActiveRun run{&s, &host, launch.JupiterPhase, false, 0, activeRuns};
+    const ActiveRunScope scope(run);
+    const PlanetFeed::RunScope feedScope;
     StartSequence(s, host, start, launch);
 
     // Each round is one pass of the loop as seen by the host: events, the
@@ -254,14 +278,29 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
             continue;
         }
 
-        const PassEnd end = TakeQuietPasses(s, jupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), autoPaused);
+        const PassEnd end =
+            TakeQuietPasses(s, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), run.AutoPaused);
         if (end == PassEnd::Horizon) return;
         if (end == PassEnd::Quiet) continue;
-        if (end == PassEnd::Sample) TakeSample(s, host);
-        if (s.SunDistance > AutoPauseDistance && !autoPaused) {
+        // Handlers run in the host's event processing (a host may keep its
+        // window answering during the sample's wait, too). When one of them
+        // stopped this run, the rest of the pass is dropped; when one
+        // started a new run in its place, that run begins at the top.
+        const std::uint64_t generation = run.Generation;
+        if (end == PassEnd::Sample) {
+            host.Sleep(MaxSampleDelayMs - host.ScrollBarPosition());
+            if (s.Time > TimeHorizon) return;
+            if (run.Generation != generation) continue;
+            host.PlotOrbitSample(s);
+            host.ExtendVelocityCurve(s.SunDistance, s.ProbeSpeed);
+            host.UpdateReadouts(s);
+        }
+        if (s.SunDistance > AutoPauseDistance && !run.AutoPaused) {
             host.ClickPause();
-            autoPaused = true;
+            run.AutoPaused = true;
             host.ProcessMessages();
+            if (s.Time > TimeHorizon) return;
+            if (run.Generation != generation) continue;
             host.FocusContinueButton();
         }
         s.Time = s.TimeStep + s.Time;

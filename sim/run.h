@@ -67,6 +67,12 @@ StartValues PrepareStart(long double typedSpeed);
 // START: prepare (may throw SimError, changing nothing), then the start
 // sequence on `s`, then the run loop until the run ends. Failures inside the
 // loop throw SimError and leave `s` as it was at the failure.
+//
+// A START from inside the host's event processing, while a loop on the same
+// state and host is in progress, performs the start sequence and returns at
+// once: the loop in progress goes on as the new run, from the top of a pass.
+// The interrupted run takes no further step, just as if the new run had been
+// nested in it and it had ended with it; but nothing piles up on the stack.
 void RunSimulation(SimState& s, RunHost& host, std::string_view speedText, bool jupiterOn, char decimalSeparator);
 void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn);
 

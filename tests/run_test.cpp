@@ -281,6 +281,39 @@ TEST(Run, NestedStartEndsTheInterruptedRunWithoutAFurtherStep) {
     EXPECT_EQ(s.StartSpeed, 43455.968148463275);
 }
 
+// However often START is pressed during a run, the runs do not pile up on
+// the call stack: each takes over the loop in progress, and the last one
+// runs as if started alone.
+TEST(Run, RepeatedStartsTakeOverTheLoopWithoutNesting) {
+    SimState s;
+    RecordingHost host(s);
+    int presses = 0, depth = 0, deepest = 0;
+    host.onEvents = [&](RecordingHost& h) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (presses < 10000) {
+            ++presses;
+            RunSimulation(h.s, h, presses % 2 ? "13670" : "16260", presses % 2 == 0, ',');
+        } else if (h.s.StepCount == 7000) {
+            h.s.Time = StopMarkerTime;
+        }
+        --depth;
+    };
+    RunSimulation(s, host, "16132", false, ',');
+    EXPECT_EQ(presses, 10000);
+    EXPECT_EQ(deepest, 1);
+    // The last START (16260 with Jupiter) alone, stopped at the same step.
+    SimState alone;
+    RecordingHost aloneHost(alone);
+    aloneHost.onEvents = [](RecordingHost& h) {
+        if (h.s.StepCount == 7000) h.s.Time = StopMarkerTime;
+    };
+    RunSimulation(alone, aloneHost, "16260", true, ',');
+    EXPECT_TRUE(raumsonde::testing::SameState(s, alone));
+    ASSERT_EQ(aloneHost.samples.size(), 1u);
+    EXPECT_EQ(host.samples.size(), 1u);  // no sample of the replaced runs: none reached step 6000
+}
+
 // A START that fails changes nothing: not the state of the run in progress,
 // not the buttons, not the velocity chart's pen.
 TEST(Start, FailedStartChangesNothing) {
@@ -401,7 +434,9 @@ TEST(Run, QuietPassesGiveTheSameStateAsOnePassAtATime) {
         }
         EXPECT_EQ(strictFailure, quietFailure);
         EXPECT_EQ(quiet.StepCount, failing ? 12001 : 48000);
-        if (failing) EXPECT_EQ(quietFailure, "Ungültige Gleitkommaoperation");
+        if (failing) {
+            EXPECT_EQ(quietFailure, "Ungültige Gleitkommaoperation");
+        }
     }
 }
 
