@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "constants.h"
+#include "pictures.h"
 #include "pixel_mapping.h"
 #include "run.h"
 
@@ -64,8 +65,8 @@ class HeadlessHost final : public RunHost {
 public:
     HeadlessHost(SimState& s, const HeadlessOptions& options,
                  const std::function<void(const std::string&)>& sample,
-                 const std::function<void(double)>& progress)
-        : s_(s), options_(options), sample_(sample), progress_(progress) {}
+                 const std::function<void(double)>& progress, HeadlessCharts* charts)
+        : s_(s), options_(options), sample_(sample), progress_(progress), charts_(charts) {}
 
     void ProcessMessages() override {
         if (__builtin_expect(s_.Paused || s_.StepCount == stepLimit_, 0)) HandleEvents();
@@ -76,11 +77,17 @@ public:
     }
     void HideContinueButton() override { continueVisible_ = false; }
     void ShowPauseButton() override {}
-    void BeginVelocityCurve(int) override {}
+    void BeginVelocityCurve(int penRow) override {
+        if (charts_) charts_->Velocity.BeginVelocityCurve(penRow);
+    }
     int ScrollBarPosition() override { return MaxSampleDelayMs; }
     void Sleep(int) override {}
-    void PlotOrbitSample(const SimState&) override {}
-    void ExtendVelocityCurve(long double, long double) override {}
+    void PlotOrbitSample(const SimState& s) override {
+        if (charts_) charts_->Orbit.PlotOrbitSample(s);
+    }
+    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) override {
+        if (charts_) charts_->Velocity.ExtendVelocityCurve(sunDistance, probeSpeed);
+    }
     void UpdateReadouts(const SimState& s) override {
         const ReadoutTexts texts = MakeReadouts(s, options_.DecimalSeparator);
         sample_(CsvSampleLine(s, texts));
@@ -122,12 +129,17 @@ private:
     const HeadlessOptions& options_;
     const std::function<void(const std::string&)>& sample_;
     const std::function<void(double)>& progress_;
+    HeadlessCharts* charts_;
     std::int32_t stepLimit_ = -1;
     bool continueVisible_ = false;
     bool inAutoPause_ = false;
 };
 
 }  // namespace
+
+HeadlessCharts::HeadlessCharts() : Orbit(OrbitChartBackground()), Velocity(VelocityChartBackground()) {
+    Orbit.DrawOrbitLabels();
+}
 
 std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
     const CNumericLocale numeric;
@@ -167,10 +179,10 @@ std::string SummaryLine(const HeadlessSummary& summary) {
 
 HeadlessSummary RunHeadless(const HeadlessOptions& options,
                             const std::function<void(const std::string&)>& sample,
-                            const std::function<void(double)>& progress) {
+                            const std::function<void(double)>& progress, HeadlessCharts* charts) {
     const StartValues start = PrepareStart(options.SpeedText, options.DecimalSeparator);
     SimState s;
-    HeadlessHost host(s, options, sample, progress);
+    HeadlessHost host(s, options, sample, progress, charts);
     host.SetStepLimit(options.MaxSteps);
     RunSimulation(s, host, start, options.JupiterOn);
     host.summary.Steps = s.StepCount;

@@ -1,5 +1,6 @@
 // One run without a window: the core's loop with a host that records the
-// samples as CSV lines and presses "Weiter" at once after the auto-pause.
+// samples as CSV lines (and, when asked, draws the two charts) and presses
+// "Weiter" at once after the auto-pause.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "orbit_chart.h"
 #include "readouts.h"
 #include "sim_state.h"
+#include "velocity_chart.h"
 
 namespace raumsonde {
 
@@ -32,10 +35,22 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts);
 // The stderr summary line (without the line end).
 std::string SummaryLine(const HeadlessSummary& summary);
 
+// The two chart pictures a run draws into, when they are asked for.
+struct HeadlessCharts {
+    // The built-in backgrounds, with the orbit names written as the window
+    // writes them at start. Needs a QGuiApplication for the text.
+    HeadlessCharts();
+    OrbitChart Orbit;
+    VelocityChart Velocity;
+};
+
 // Runs to the end and hands each sample line to `sample`; `progress` gets the
-// fraction of the horizon reached, at every sample. Throws SimError.
+// fraction of the horizon reached, at every sample. With `charts`, the run
+// also begins a curve and draws every sample into them as the window does
+// (without the markers, which never enter a picture). Throws SimError.
 HeadlessSummary RunHeadless(const HeadlessOptions& options,
                             const std::function<void(const std::string& line)>& sample,
-                            const std::function<void(double fraction)>& progress = {});
+                            const std::function<void(double fraction)>& progress = {},
+                            HeadlessCharts* charts = nullptr);
 
 }  // namespace raumsonde

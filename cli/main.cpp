@@ -1,12 +1,18 @@
 // raumsonde-sim: one run of the probe without a window, its samples as CSV.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QSaveFile>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unistd.h>
 
 #include "errors.h"
@@ -33,6 +39,63 @@ constexpr Preset kPresets[] = {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::exit(kExitBadInput);
 }
+
+// Writing the orbit names needs a GUI application; a CSV-only run keeps the
+// plain core application and loads no platform plugin. Decided before the
+// parser runs, since the application object has to exist first.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
+    bool pictures = false;
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view arg = argv[i];
+        for (const std::string_view name : {"--orbit-png", "--velocity-png"}) {
+            if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=')) pictures = true;
+        }
+    }
+    if (!pictures) return std::make_unique<QCoreApplication>(argc, argv);
+    // No display is needed for pictures: draw offscreen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// A file that appears only when complete: QSaveFile writes a temporary file
+// beside it and renames it into place at Commit(), or drops it. A device or
+// pipe (/dev/null, a FIFO) is written straight through instead: renaming
+// over it would put a plain file in place of the device.
+class OutputFile {
+public:
+    explicit OutputFile(const QString& path) : path_(path) {
+        const QFileInfo target(path);
+        if (target.exists() && !target.isFile() && !target.isDir()) {
+            file_ = std::make_unique<QFile>(path);
+        } else {
+            auto save = std::make_unique<QSaveFile>(path);
+            save_ = save.get();
+            file_ = std::move(save);
+        }
+    }
+    const QString& Path() const { return path_; }
+    QIODevice* Device() { return file_.get(); }
+    QString ErrorText() const { return file_->errorString(); }
+    bool Open() { return file_->open(QIODevice::WriteOnly); }
+    bool Write(const std::string& data) {
+        return file_->write(data.data(), static_cast<qint64>(data.size())) == static_cast<qint64>(data.size());
+    }
+    bool Commit() { return save_ ? save_->commit() : file_->flush(); }
+    // Drops what was written. Destroying the QSaveFile is what removes its
+    // temporary file, and the caller exits through std::exit, which runs no
+    // destructors: where the filesystem has no unnamed temporary files (NFS,
+    // vfat) a "name.XXXXXX" would be left beside the target otherwise.
+    void Discard() {
+        if (save_) save_->cancelWriting();
+        save_ = nullptr;
+        file_.reset();
+    }
+
+private:
+    QString path_;
+    std::unique_ptr<QFileDevice> file_;
+    QSaveFile* save_ = nullptr;
+};
 
 char LocaleDecimalSeparator() {
     return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
@@ -65,7 +128,7 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("raumsonde-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
 
@@ -87,8 +150,13 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Nach N Schritten anhalten."), QStringLiteral("N"));
     const QCommandLineOption outputOption(QStringLiteral("output"),
         QStringLiteral("CSV in diese Datei statt auf die Standardausgabe."), QStringLiteral("DATEI"));
+    const QCommandLineOption orbitPngOption(QStringLiteral("orbit-png"),
+        QStringLiteral("Bahnkarte am Ende des Laufs als PNG in diese Datei (Spur und Bahnnamen, ohne Planetenmarken)."),
+        QStringLiteral("DATEI"));
+    const QCommandLineOption velocityPngOption(QStringLiteral("velocity-png"),
+        QStringLiteral("Geschwindigkeitskurven am Ende des Laufs als PNG in diese Datei."), QStringLiteral("DATEI"));
     parser.addOptions({presetOption, speedOption, jupiterOption, noJupiterOption, separatorOption, maxStepsOption,
-                       outputOption});
+                       outputOption, orbitPngOption, velocityPngOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -137,16 +205,33 @@ int main(int argc, char* argv[]) {
         options.MaxSteps = n;
     }
 
-    // The file appears only when the run is complete: a temporary file beside
-    // it is renamed into place by commit(), and removed on any failure.
-    std::optional<QSaveFile> outputFile;
-    if (parser.isSet(outputOption)) {
-        outputFile.emplace(parser.value(outputOption));
-        if (!outputFile->open(QIODevice::WriteOnly)) {
-            Fail(QStringLiteral("Ausgabedatei '%1' kann nicht geschrieben werden: %2")
-                     .arg(parser.value(outputOption), outputFile->errorString()));
+    // The files appear only when the run is complete: each is opened now, so
+    // a bad path fails before the run, and renamed into place only once
+    // everything has been written.
+    std::optional<OutputFile> outputFile, orbitPng, velocityPng;
+    const auto discardAll = [&] {
+        for (std::optional<OutputFile>* file : {&outputFile, &orbitPng, &velocityPng}) {
+            if (*file) (*file)->Discard();
         }
+    };
+    const auto failWriting = [&](OutputFile& file, const char* kind) {
+        const QString message = QStringLiteral("%1 '%2' kann nicht geschrieben werden: %3")
+                                    .arg(QString::fromUtf8(kind), file.Path(), file.ErrorText());
+        discardAll();
+        Fail(message);
+    };
+    constexpr const char* kCsvFile = "Ausgabedatei";
+    constexpr const char* kPictureFile = "Bilddatei";
+    for (const auto& [option, file, kind] : {std::tuple{&outputOption, &outputFile, kCsvFile},
+                                             std::tuple{&orbitPngOption, &orbitPng, kPictureFile},
+                                             std::tuple{&velocityPngOption, &velocityPng, kPictureFile}}) {
+        if (!parser.isSet(*option)) continue;
+        file->emplace(parser.value(*option));
+        if (!(*file)->Open()) failWriting(**file, kind);
     }
+    // Drawn only when asked for: a CSV-only run spends nothing on pictures.
+    std::optional<raumsonde::HeadlessCharts> charts;
+    if (orbitPng || velocityPng) charts.emplace();
 
     std::string csv = raumsonde::kCsvHeader;
     csv += '\n';
@@ -159,22 +244,28 @@ int main(int argc, char* argv[]) {
                 csv += line;
                 csv += '\n';
             },
-            [&progress](double fraction) { progress.Update(fraction); });
+            [&progress](double fraction) { progress.Update(fraction); }, charts ? &*charts : nullptr);
     } catch (const raumsonde::SimError& e) {
         progress.Finish();
-        if (outputFile) outputFile->cancelWriting();
+        discardAll();
         Fail(QString::fromUtf8(e.what()));
     }
     progress.Finish();
 
+    // The pictures as they stand when the run ends: trail, orbit names, curves.
+    if (orbitPng && !charts->Orbit.Picture().save(orbitPng->Device(), "PNG")) failWriting(*orbitPng, kPictureFile);
+    if (velocityPng && !charts->Velocity.Picture().save(velocityPng->Device(), "PNG")) {
+        failWriting(*velocityPng, kPictureFile);
+    }
     if (outputFile) {
-        if (outputFile->write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) ||
-            !outputFile->commit()) {
-            Fail(QStringLiteral("Ausgabedatei '%1' kann nicht geschrieben werden: %2")
-                     .arg(parser.value(outputOption), outputFile->errorString()));
-        }
+        if (!outputFile->Write(csv)) failWriting(*outputFile, kCsvFile);
     } else if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+        discardAll();
         Fail(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+    }
+    for (const auto& [file, kind] : {std::pair{&orbitPng, kPictureFile}, std::pair{&velocityPng, kPictureFile},
+                                     std::pair{&outputFile, kCsvFile}}) {
+        if (*file && !(*file)->Commit()) failWriting(**file, kind);
     }
     std::fprintf(stderr, "%s\n", raumsonde::SummaryLine(summary).c_str());
     return 0;

@@ -2,6 +2,7 @@
 # The command-line contract of raumsonde-sim: exit codes, streams, files.
 set -u
 sim="$1"
+probe="$2"  # png_probe: prints a PNG's size and the colours of pixels asked for
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -56,9 +57,48 @@ check "absurd launch: exit 2" test $? -eq 2
 check "absurd launch: message" grep -qF "Ungültige Gleitkommaoperation" "$work/err"
 check "absurd launch: no file" test -z "$(ls "$work" | grep absurd)"
 
+# Pictures: both charts as 1000 × 500 PNGs as the run leaves them, drawn
+# offscreen without being told and without a display.
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$sim" --max-steps 12000 --decimal-separator , --orbit-png "$work/orbit.png" \
+    --velocity-png "$work/velocity.png" --output "$work/pictures.csv" >"$work/out" 2>"$work/err"
+check "pictures: exit 0" test $? -eq 0
+check "pictures: the CSV as without them" cmp -s "$work/run.csv" "$work/pictures.csv"
+check "pictures: PNG signature" test "$(head -c 8 "$work/orbit.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
+# The first sample maps to orbit pixel (976, 249); the curve starts at (93, 7)
+# and runs down column 93 to the first sample's (93, 41).
+check "pictures: trail pixel" test "$("$probe" "$work/orbit.png" 976 249)" = "$(printf '1000 500\n0 0 0')"
+check "pictures: curve" test "$("$probe" "$work/velocity.png" 93 7 93 30)" = "$(printf '1000 500\n0 0 0\n0 0 0')"
+"$sim" --max-steps 0 --orbit-png "$work/orbit0.png" --velocity-png "$work/velocity0.png" >/dev/null 2>&1
+check "pictures without samples: background there" \
+    test "$("$probe" "$work/orbit0.png" 976 249)$("$probe" "$work/velocity0.png" 93 7)" = "$(printf '1000 500\n255 255 255')$(printf '1000 500\n255 255 255')"
+
+# A picture that cannot be written: exit 2, and no file at all, not even the CSV.
+bad "picture into a missing folder" "Bilddatei '$work/missing/o.png' kann nicht geschrieben werden" \
+    --max-steps 10 --output "$work/with-bad-picture.csv" --orbit-png "$work/missing/o.png"
+check "picture into a missing folder: no CSV" test ! -e "$work/with-bad-picture.csv"
+if [ -w /dev/full ]; then
+    bad "picture onto a full device" "Bilddatei '/dev/full' kann nicht geschrieben werden" \
+        --max-steps 10 --output "$work/full.csv" --velocity-png /dev/full
+    check "picture onto a full device: no CSV" test ! -e "$work/full.csv"
+fi
+"$sim" --speed 1e19 --decimal-separator . --orbit-png "$work/absurd-o.png" --velocity-png "$work/absurd-v.png" \
+    >/dev/null 2>&1
+check "absurd launch with pictures: exit 2" test $? -eq 2
+check "absurd launch with pictures: no file" test -z "$(ls "$work" | grep absurd)"
+
+# A pipe is written into, never replaced by a file of the same name.
+mkfifo "$work/pipe"
+timeout 60 cat "$work/pipe" >"$work/from-pipe" &
+"$sim" --max-steps 6000 --output "$work/pipe" --orbit-png "$work/pipe-o.png" 2>/dev/null
+check "output into a pipe: exit 0" test $? -eq 0
+wait
+check "output into a pipe: still a pipe" test -p "$work/pipe"
+check "output into a pipe: the CSV came through" grep -q '^6000,5999,' "$work/from-pipe"
+
 "$sim" --help >"$work/help" 2>&1
 check "--help exits 0" test $? -eq 0
 check "--help lists the options" grep -q -- '--max-steps' "$work/help"
+check "--help lists the pictures" grep -q -- '--velocity-png' "$work/help"
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "all checks passed"
