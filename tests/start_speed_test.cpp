@@ -35,6 +35,9 @@ TEST(StartSpeed, ReadsTheAcceptedForms) {
         {"0,1", ',', 0.1L},  // nearest extended, not a double widened
         {"1e-5000", ',', 0.0L},  // below the smallest denormal: underflow passes
         {"1,18973149535723176502e4932", ',', LDBL_MAX},
+        {"1e4000", ',', 1e4000L},  // beyond a double, still an extended value
+        {"-1e4000", ',', -1e4000L},
+        {"e5", ',', 0.0L},  // no digit before the exponent: 0, like a lone separator
     };
     for (const ReadCase& c : cases) {
         EXPECT_EQ(ReadStartSpeed(c.text, c.separator), c.expected) << c.text;
@@ -56,6 +59,7 @@ TEST(StartSpeed, RejectsWithTheTextAsGiven) {
         "",           // empty: empty quotes in the message
         " ",          // nothing after the spaces
         "-",          // a lone sign
+        "+",
         "+ 5",        // space after the sign
         "16260.5",    // "." is not the separator under German settings
         "16.260",     // nor a grouping separator
@@ -65,6 +69,8 @@ TEST(StartSpeed, RejectsWithTheTextAsGiven) {
         "1e",         // exponent without digits
         "1e+",
         "0x10",
+        "nan",
+        "inf",
         "abc",
         "1e4933",     // beyond the extended range
         "-1e4933",
@@ -89,6 +95,25 @@ TEST(StartSpeed, MessageCarriesEmbeddedNulAndWholeText) {
     } catch (const SimError& e) {
         EXPECT_EQ(e.message(), "'" + text + "' ist kein gültiger Gleitkommawert");
     }
+}
+
+// Ten megabytes of digits: the reader keeps a bounded number of them, yet
+// the place of the point, the exponent and the message follow the whole text.
+TEST(StartSpeed, TenMegabytesOfDigits) {
+    constexpr std::size_t kTenMegabytes = 10u << 20;
+    const std::string ones(kTenMegabytes, '1');
+    try {
+        ReadStartSpeed(ones, ',');
+        ADD_FAILURE() << "accepted 10 MB of ones, far beyond the extended range";
+    } catch (const SimError& e) {
+        EXPECT_EQ(e.kind(), FailureKind::NotANumber);
+        EXPECT_EQ(e.message(), "'" + ones + "' ist kein gültiger Gleitkommawert");
+    }
+    // 0,333… to ten million places is 1/3 rounded once.
+    EXPECT_EQ(ReadStartSpeed("0," + std::string(kTenMegabytes, '3'), ','), 1.0L / 3.0L);
+    // Ten million integer digits scaled back by the exponent.
+    EXPECT_EQ(ReadStartSpeed("1" + std::string(kTenMegabytes, '0') + "e-10485760", ','), 1.0L);
+    EXPECT_EQ(ReadStartSpeed("0." + std::string(kTenMegabytes - 1, '0') + "25e10485760", '.'), 2.5L);
 }
 
 }  // namespace

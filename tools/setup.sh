@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
-          xvfb xauth)
+packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
+          xvfb xauth
+          clang libclang-rt-14-dev)  # the fuzz targets: clang and libFuzzer's runtime
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Set up, build and run every test.
+# Set up, build and run every test, also under the sanitizers, and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 build=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 600
+# Then the suite under the sanitizers and a minute of each fuzz target.
+tools/harden.sh

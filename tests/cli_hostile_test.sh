@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# raumsonde-sim against hostile input: every bad launch exits 2 with one clear
+# message, prints nothing on stdout and leaves the output file as it was.
+# Usage: cli_hostile_test.sh RAUMSONDE-SIM NO-TMPFILE-SHIM
+set -u
+sim="$1"
+shim="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # check DESCRIPTION CONDITION...
+    local what="$1"; shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+skip() { echo "skip $1"; }
+
+previous="$work/previous.csv"
+fresh_previous() { printf 'ein früherer Lauf\n' >"$previous"; }
+
+# reject DESCRIPTION MATCH EXPECTED ARGS...: exit 2, stderr is EXPECTED
+# (MATCH "exact") or starts with it (MATCH "prefix"), stdout empty, the
+# earlier output file untouched and nothing else left in the folder.
+reject() {
+    local what="$1" match="$2" expected="$3"; shift 3
+    fresh_previous
+    "$sim" "$@" >"$work/out" 2>"$work/err"
+    local rc=$?
+    check "$what: exit 2" test "$rc" -eq 2
+    check "$what: nothing on stdout" test ! -s "$work/out"
+    local err
+    err=$(cat "$work/err")
+    if [ "$match" = exact ]; then
+        check "$what: message" test "$err" = "$expected"
+    else
+        check "$what: message" test "${err#"$expected"}" != "$err"
+    fi
+    check "$what: earlier file untouched" test "$(cat "$previous")" = "ein früherer Lauf"
+    check "$what: no stray file" test "$(ls -A "$work" | sort | tr '\n' ' ')" = "err out previous.csv "
+}
+# The German runtime message for a text that does not read as a number.
+not_a_number() { printf "'%s' ist kein gültiger Gleitkommawert" "$1"; }
+bad_steps() { printf "Ungültige Schrittzahl '%s': erwartet wird eine ganze Zahl ab 0." "$1"; }
+
+# Linux caps a single argument at 128 KiB (MAX_ARG_STRLEN, with its NUL), so
+# this is the longest speed text a command line can carry; ten megabytes go
+# through the reader in the unit tests.
+longest=$(( 128 * 1024 - 1 ))
+ones=$(head -c "$longest" /dev/zero | tr '\0' '1')
+
+# Speeds, read with "." as the separator.
+speed() { local what="$1" match="$2" expected="$3" text="$4"; shift 4
+          reject "speed $what" "$match" "$expected" --speed "$text" --decimal-separator . --max-steps 6000 \
+                 --output "$previous" "$@"; }
+speed "1e4000 (extended, beyond a double)" exact "Gleitkommaüberlauf" "1e4000"
+speed "-1e4000"                          exact "Gleitkommaüberlauf" "-1e4000"
+speed "nan"                              exact "$(not_a_number nan)" "nan"
+speed "inf"                              exact "$(not_a_number inf)" "inf"
+speed "hexadecimal"                      exact "$(not_a_number 0x10)" "0x10"
+speed "full-width digits"                exact "$(not_a_number '１２３')" "１２３"
+speed "embedded tab"                     exact "$(not_a_number $'162\t60')" $'162\t60'
+speed "trailing tab"                     exact "$(not_a_number $'16260\t')" $'16260\t'
+speed "lone +"                           exact "$(not_a_number +)" "+"
+speed "lone -"                           exact "$(not_a_number -)" "-"
+speed "$longest digits (beyond range)"   exact "$(not_a_number "$ones")" "$ones"
+# 0.01 × speed does not fit 64 bits at the start: fails before any step.
+speed "1e21 at the start"                exact "Ungültige Gleitkommaoperation" "1e21" --max-steps 0
+# Valid at the start; the speed readout of the first sample (step 6000)
+# does not fit 64 bits.
+speed "1e19 at the first sample"         exact "Ungültige Gleitkommaoperation" "1e19"
+speed "-1e19 at the first sample"        exact "Ungültige Gleitkommaoperation" "-1e19"
+
+# Step limits.
+steps() { reject "--max-steps $1" exact "$(bad_steps "$1")" --max-steps "$1" --output "$previous"; }
+steps -1
+steps 18446744073709551616  # 2^64
+steps 99999999999999999999999
+steps abc
+steps 1e3
+steps ""
+
+# Places that cannot be written.
+output() { local what="$1" target="$2"
+           reject "output $what" prefix "Ausgabedatei '$target' kann nicht geschrieben werden: " \
+                  --max-steps 10 --output "$target"; }
+output "into a missing folder" "$work/fehlt/lauf.csv"
+output "under a regular file" "$previous/lauf.csv"
+output "under /etc/passwd" "/etc/passwd/lauf.csv"
+output "into /proc" "/proc/raumsonde-lauf.csv"
+output "onto a folder" "$work"
+output "empty name" ""
+check "nothing created under /proc" test ! -e /proc/raumsonde-lauf.csv
+if [ "$(id -u)" -ne 0 ]; then
+    mkdir "$work/readonly" && chmod 555 "$work/readonly"
+    "$sim" --max-steps 10 --output "$work/readonly/lauf.csv" >/dev/null 2>"$work/err"
+    check "output into a read-only folder: exit 2" test $? -eq 2
+    check "output into a read-only folder: nothing created" test -z "$(ls -A "$work/readonly")"
+    rm -rf "$work/readonly" "$work/err"
+else
+    skip "output into a read-only folder (root writes into any folder)"
+fi
+
+# Odd but valid launches.
+"$sim" --max-steps 0 >"$work/zero" 2>/dev/null
+check "--max-steps 0: exit 0, header only" test $? -eq 0 -a "$(wc -l <"$work/zero")" -eq 1
+"$sim" --speed 1e19 --decimal-separator . --max-steps 5999 >"$work/absurd" 2>/dev/null
+check "1e19 runs until its first sample" test $? -eq 0 -a "$(wc -l <"$work/absurd")" -eq 1
+# The longest argument, this time a number: 0,555… reads as about 0.56 m/s.
+fives="0,$(head -c $(( longest - 2 )) /dev/zero | tr '\0' '5')"
+"$sim" --speed "$fives" --decimal-separator , --max-steps 6000 >"$work/fives" 2>/dev/null
+check "$longest-character speed that reads: exit 0" test $? -eq 0
+check "$longest-character speed that reads: one sample" test "$(wc -l <"$work/fives")" -eq 2
+rm -f "$work/zero" "$work/absurd" "$work/fives"
+
+# A device is written in place (pipes: cli_test.sh); a full one is a write error.
+if [ -c /dev/full ] && [ -w /dev/full ]; then
+    "$sim" --max-steps 10 --output /dev/full >/dev/null 2>"$work/err"
+    check "output into /dev/full: exit 2" test $? -eq 2
+    check "output into /dev/full: message" grep -qF "Ausgabedatei '/dev/full' kann nicht geschrieben werden" "$work/err"
+    check "output into /dev/full: still a device" test -c /dev/full
+    rm -f "$work/err"
+else
+    skip "output into /dev/full (not here)"
+fi
+
+# Without unnamed temporary files the output goes through a named one beside
+# the target; a failed run must remove it, a good one must rename it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+mkdir "$work/named"
+LD_PRELOAD="$shim" "$sim" --speed 1e19 --decimal-separator . --output "$work/named/lauf.csv" >/dev/null 2>"$work/err"
+check "named temporary file: failed run exits 2" test $? -eq 2
+check "named temporary file: the shim was in effect" grep -q "refused O_TMPFILE" "$work/err"
+check "named temporary file: failed run leaves nothing" test -z "$(ls -A "$work/named")"
+LD_PRELOAD="$shim" "$sim" --max-steps 6000 --output "$work/named/lauf.csv" >/dev/null 2>&1
+check "named temporary file: good run exits 0" test $? -eq 0
+check "named temporary file: good run leaves just the file" test "$(ls -A "$work/named")" = "lauf.csv"
+
+if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
+echo "all checks passed"

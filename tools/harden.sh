@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzz target for a bounded time. tools/test.sh runs this after the
+# normal suite; it needs what tools/setup.sh installs.
+#   FUZZ_SECONDS   time per fuzz target (default 60; both run at once)
+#   ASAN_BUILD_DIR, FUZZ_BUILD_DIR   build folders (default build-asan, build-fuzz)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+asan=${ASAN_BUILD_DIR:-build-asan}
+fuzz=${FUZZ_BUILD_DIR:-build-fuzz}
+fuzz_seconds=${FUZZ_SECONDS:-60}
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+# Leaks of the system libraries under Qt (fonts, platform plugin) are theirs.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+
+echo "== sanitizer build ($asan)"
+cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAUMSONDE_SANITIZE=ON -DRAUMSONDE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$asan" -j"$jobs"
+ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900
+
+echo "== fuzz targets ($fuzz)"
+cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAUMSONDE_FUZZ=ON \
+      -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_BUILD_BENCH=OFF >/dev/null
+targets=(start_speed format_fixed)
+cmake --build "$fuzz" -j"$jobs" --target "${targets[@]/%/_fuzzer}"
+
+# New inputs go to a corpus in the build folder; the checked-in seeds are
+# only read. A crash leaves its input in $fuzz/artifacts.
+mkdir -p "$fuzz/artifacts"
+pids=()
+for t in "${targets[@]}"; do
+    mkdir -p "$fuzz/corpus/$t"
+    "$fuzz/fuzz/${t}_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix="$fuzz/artifacts/$t-" "$fuzz/corpus/$t" "fuzz/corpus/$t" >"$fuzz/$t.log" 2>&1 &
+    pids+=($!)
+done
+passed=0 failed=0
+for k in "${!targets[@]}"; do
+    t=${targets[$k]}
+    if wait "${pids[$k]}"; then
+        passed=$((passed + 1))
+        echo "fuzz $t: $(grep -a '^Done' "$fuzz/$t.log" | tail -n1)"
+    else
+        failed=$((failed + 1))
+        echo "fuzz $t: FAILED"
+        tail -n 60 "$fuzz/$t.log"
+    fi
+done
+echo "fuzzing: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
