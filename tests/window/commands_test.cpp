@@ -1,0 +1,472 @@
+// The commands as a user gives them: idle, during a run, while paused.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "constants.h"
+#include "controls.h"
+#include "form1.h"
+#include "look.h"
+#include "orbit_chart.h"
+#include "pictures.h"
+
+using raumsonde::TForm1;
+
+namespace {
+
+enum class From { Idle, IdleFlagSet, Stepping, Paused };
+
+// What the window looks like a moment after a command.
+struct Observed {
+    bool InRun = false;
+    bool Paused = false;
+    bool ContinueShown = false;  // "Weiter" visible, "Pause" hidden
+    bool Stepping = false;       // steps were taken between two looks
+    bool NewRun = false;         // the step count started again
+    bool OrbitClean = false;     // background and labels only
+    bool VelocityClean = false;
+    bool SpeedCleared = false;
+    bool Closed = false;
+};
+
+QImage LabelledOrbitBackground() {
+    raumsonde::OrbitChart chart(raumsonde::OrbitChartBackground());
+    chart.DrawOrbitLabels();
+    return chart.Picture();
+}
+
+void At(TForm1& f, int ms, std::function<void()> action) { QTimer::singleShot(ms, &f, std::move(action)); }
+
+// Leaves a first run's trail and curve, brings the window into `from`,
+// issues `command` and looks twice. Any run still going is then stopped.
+Observed Issue(TForm1& f, From from, const std::function<void()>& command) {
+    Observed seen;
+    std::int32_t before = 0, first = 0;
+    At(f, 0, [&] { f.Button1->click(); });           // the first run
+    At(f, 40, [&] { f.State.Time = raumsonde::StopMarkerTime; });
+    if (from == From::Stepping || from == From::Paused) At(f, 80, [&] { f.Button1->click(); });
+    if (from == From::Paused || from == From::IdleFlagSet) At(f, 120, [&] { f.Button4->click(); });
+    At(f, 160, [&] {
+        // A count no run of 100 years reaches: a new run starts from 0.
+        if (f.RunInProgress()) f.State.StepCount = 1'500'000'000;
+        before = f.State.StepCount;
+        command();
+    });
+    At(f, 220, [&] { first = f.State.StepCount; });
+    At(f, 280, [&] {
+        seen.InRun = f.RunInProgress();
+        seen.Paused = f.State.Paused;
+        seen.ContinueShown = !f.Button5->isHidden() && f.Button4->isHidden();
+        seen.Stepping = f.State.StepCount != first;
+        seen.NewRun = first < before;
+        seen.OrbitClean = f.OrbitChartPicture().Picture() == LabelledOrbitBackground();
+        seen.VelocityClean = f.VelocityChartPicture().Picture() == raumsonde::VelocityChartBackground();
+        seen.SpeedCleared = f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty();
+        seen.Closed = !f.isVisible();
+        f.State.Time = raumsonde::StopMarkerTime;
+    });
+    QTest::qWait(400);
+    return seen;
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void runActivityTable();
+    void pageTable();
+    void autoPauseOnceThenEnterContinues();
+    void presetsChangeOnlyTheNextStart();
+    void startTwiceLeavesTwoTrailsAndTwoCurves();
+    void badStartSpeedDuringRunChangesNothing();
+    void closingTheWindowEndsTheRun();
+    void focusOnHiddenControlIsSkipped();
+    void sampleWaitKeepsWindowAnswering();
+    void tenThousandStartsInARow();
+    void pauseWhileIdleThenStart();
+
+private:
+    std::unique_ptr<TForm1> form_;
+    QStringList errors_;
+};
+
+void CommandsTest::init() {
+    form_ = std::make_unique<TForm1>();
+    errors_.clear();
+    form_->ReportError = [this](const QString& text) { errors_ << text; };
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->Button7->click();  // off the info page
+}
+
+void CommandsTest::runActivityTable() {
+    struct Row {
+        const char* Name;
+        From Start;
+        std::function<void(TForm1&)> Command;
+        Observed Expected;
+    };
+    const auto start = [](TForm1& f) { f.Button1->click(); };
+    const auto pause = [](TForm1& f) { f.Button4->click(); };
+    const auto resume = [](TForm1& f) { f.Button5->click(); };
+    const auto neu = [](TForm1& f) { f.Button3->click(); };
+    const auto loeschen = [](TForm1& f) { f.Button9->click(); };
+    const auto ende = [](TForm1& f) { f.Button2->click(); };
+    const auto preset = [](TForm1& f) { f.RadioButton5->click(); };
+    //                                 InRun  Paused Weiter Step   NewRun Orbit  Veloc. Speed  Closed
+    const std::vector<Row> rows = {
+        {"START idle", From::Idle, start, {true, false, false, true, false, false, false, false, false}},
+        {"START stepping", From::Stepping, start, {true, false, false, true, true, false, false, false, false}},
+        {"START paused", From::Paused, start, {true, false, false, true, true, false, false, false, false}},
+        {"Pause idle", From::Idle, pause, {false, true, true, false, false, false, false, false, false}},
+        {"Pause stepping", From::Stepping, pause, {true, true, true, false, false, false, false, false, false}},
+        {"Weiter idle", From::IdleFlagSet, resume, {false, false, false, false, false, false, false, false, false}},
+        {"Weiter paused", From::Paused, resume, {true, false, false, true, false, false, false, false, false}},
+        {"Neu idle", From::Idle, neu, {false, false, false, false, false, true, false, true, false}},
+        {"Neu stepping", From::Stepping, neu, {false, false, false, false, false, true, false, true, false}},
+        {"Neu paused", From::Paused, neu, {false, false, false, false, false, true, false, true, false}},
+        {"Löschen idle", From::Idle, loeschen, {false, false, false, false, false, true, true, true, false}},
+        {"Löschen stepping", From::Stepping, loeschen, {false, false, false, false, false, true, true, true, false}},
+        {"Löschen paused", From::Paused, loeschen, {false, false, false, false, false, true, true, true, false}},
+        {"Ende idle", From::Idle, ende, {false, false, false, false, false, false, false, false, true}},
+        {"Ende stepping", From::Stepping, ende, {false, false, false, false, false, false, false, false, true}},
+        // "Ende" clears the flag but leaves the buttons: the window is gone.
+        {"Ende paused", From::Paused, ende, {false, false, true, false, false, false, false, false, true}},
+        {"preset stepping", From::Stepping, preset, {true, false, false, true, false, false, false, false, false}},
+        {"preset paused", From::Paused, preset, {true, true, true, false, false, false, false, false, false}},
+    };
+    for (const Row& row : rows) {
+        init();
+        // "Löschen" is reached on the velocity page.
+        if (std::strncmp(row.Name, "Löschen", std::strlen("Löschen")) == 0) form_->RadioButton2->click();
+        const Observed seen = Issue(*form_, row.Start, [&] { row.Command(*form_); });
+        const Observed& want = row.Expected;
+        const QByteArray name = row.Name;
+        QVERIFY2(seen.InRun == want.InRun, name + ": run in progress");
+        QVERIFY2(seen.Paused == want.Paused, name + ": pause flag");
+        QVERIFY2(seen.ContinueShown == want.ContinueShown, name + ": Pause/Weiter pair");
+        if (!seen.Closed) QVERIFY2(seen.ContinueShown == seen.Paused, name + ": pair follows the flag");
+        QVERIFY2(seen.Stepping == want.Stepping, name + ": stepping");
+        if (want.NewRun) QVERIFY2(seen.NewRun, name + ": a new run");
+        QVERIFY2(seen.OrbitClean == want.OrbitClean, name + ": orbit chart wiped");
+        QVERIFY2(seen.VelocityClean == want.VelocityClean, name + ": velocity chart wiped");
+        if (want.SpeedCleared) QVERIFY2(seen.SpeedCleared, name + ": speed and distance cleared");
+        QVERIFY2(seen.Closed == want.Closed, name + ": window closed");
+        QVERIFY2(!form_->RunInProgress(), name + ": every run has ended");
+        QVERIFY2(errors_.isEmpty(), name + ": no error box");
+    }
+}
+
+void CommandsTest::pageTable() {
+    struct Row {
+        const char* Name;
+        QPushButton* TForm1::*Button;  // pressed, or null for a radio button
+        QRadioButton* TForm1::*Radio;
+        bool InfoShown, VelocityShown;
+        std::function<QWidget*(TForm1&)> Focus;  // empty: the focus stays where the click put it
+    };
+    const std::vector<Row> rows = {
+        {"Geschwindigkeitskurven", nullptr, &TForm1::RadioButton2, false, true, [](TForm1& f) { return f.Button9; }},
+        {"Info", &TForm1::Button6, nullptr, true, true, [](TForm1& f) { return f.Button7; }},
+        {"Simulation", &TForm1::Button7, nullptr, false, true, [](TForm1& f) { return f.Button1; }},
+        {"Bahnkurven", nullptr, &TForm1::RadioButton1, false, false, {}},
+    };
+    // The same in every run activity: idle first, then inside a run.
+    for (bool inRun : {false, true}) {
+        init();
+        std::vector<QWidget*> focused;
+        std::vector<std::pair<bool, bool>> pages;
+        const auto walk = [&] {
+            for (const Row& row : rows) {
+                if (row.Button) (form_.get()->*row.Button)->click();
+                else (form_.get()->*row.Radio)->click();
+                pages.emplace_back(!form_->Panel5->isHidden(), !form_->panel_v->isHidden());
+                focused.push_back(QApplication::focusWidget());
+            }
+        };
+        if (inRun) {
+            At(*form_, 30, [&] {
+                walk();
+                form_->State.Time = raumsonde::StopMarkerTime;
+            });
+            form_->Button1->click();
+        } else {
+            walk();
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QByteArray name = QByteArray(rows[i].Name) + (inRun ? " during a run" : " idle");
+            QVERIFY2(pages[i].first == rows[i].InfoShown, name + ": info page");
+            QVERIFY2(pages[i].second == rows[i].VelocityShown, name + ": velocity page");
+            if (rows[i].Focus) QVERIFY2(focused[i] == rows[i].Focus(*form_), name + ": focus");
+        }
+    }
+}
+
+void CommandsTest::autoPauseOnceThenEnterContinues() {
+    std::set<std::int32_t> pausedAt;  // the loop may look at one pause several times
+    bool focusOnContinue = false;
+    std::int32_t stepsAtPause = 0;
+    form_->OnPausedSeen = [&] {
+        pausedAt.insert(form_->State.StepCount);
+        if (pausedAt.size() > 1 || stepsAtPause != 0) return;
+        focusOnContinue = QApplication::focusWidget() == form_->Button5;
+        stepsAtPause = form_->State.StepCount;
+        // Enter on the focused "Weiter" continues the run.
+        At(*form_, 20, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        At(*form_, 300, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+    };
+    form_->Button1->click();
+    QCOMPARE(stepsAtPause, 9400388);
+    QVERIFY(focusOnContinue);
+    // Once continued, the run never paused again (it went on far past the
+    // distance in the 300 ms it had).
+    QCOMPARE(pausedAt.size(), std::size_t{1});
+    QVERIFY(form_->State.StepCount > stepsAtPause);
+    QVERIFY(form_->Button5->isHidden());
+    QVERIFY(errors_.isEmpty());
+}
+
+void CommandsTest::presetsChangeOnlyTheNextStart() {
+    // The already selected preset runs nothing: a typed speed stays.
+    form_->Edit1->setText(QStringLiteral("12345"));
+    form_->RadioButton3->click();
+    QCOMPARE(form_->Edit1->text(), QStringLiteral("12345"));
+    struct Preset {
+        QRadioButton* TForm1::*Button;
+        const char* Text;
+        bool Jupiter;
+    };
+    for (const Preset& p : {Preset{&TForm1::RadioButton4, "16260", false}, Preset{&TForm1::RadioButton5, "16132", false},
+                            Preset{&TForm1::RadioButton6, "15661", false}, Preset{&TForm1::RadioButton7, "13670", false},
+                            Preset{&TForm1::RadioButton3, "16260", true}}) {
+        (form_.get()->*p.Button)->click();
+        QCOMPARE(form_->Edit1->text(), QString::fromLatin1(p.Text));
+        QCOMPARE(form_->CheckBox1->isChecked(), p.Jupiter);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->Button1));
+    }
+    // During a run: the run keeps its speed and switch.
+    double massBefore = -1, massAfter = -1, speedBefore = -1, speedAfter = -1;
+    At(*form_, 30, [&] {
+        massBefore = form_->State.JupiterMass;
+        speedBefore = form_->State.StartSpeed;
+        form_->RadioButton7->click();
+    });
+    At(*form_, 80, [&] {
+        massAfter = form_->State.JupiterMass;
+        speedAfter = form_->State.StartSpeed;
+        form_->State.Time = raumsonde::StopMarkerTime;
+    });
+    form_->Button1->click();
+    QVERIFY(massBefore > 0);
+    QCOMPARE(massAfter, massBefore);
+    QCOMPARE(speedAfter, speedBefore);
+    QCOMPARE(form_->Edit1->text(), QStringLiteral("13670"));
+    QVERIFY(!form_->CheckBox1->isChecked());
+}
+
+void CommandsTest::startTwiceLeavesTwoTrailsAndTwoCurves() {
+    const auto runBriefly = [&](const char* speed) {
+        form_->Edit1->setText(QString::fromLatin1(speed));
+        At(*form_, 120, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+        form_->Button1->click();
+        return std::make_pair(form_->OrbitChartPicture().Picture(), form_->VelocityChartPicture().Picture());
+    };
+    const auto [orbitOne, velocityOne] = runBriefly("16260");
+    const auto [orbitTwo, velocityTwo] = runBriefly("13670");
+    // Everything of the first run is still there after the second.
+    const auto contains = [](const QImage& later, const QImage& earlier) {
+        for (int y = 0; y < earlier.height(); ++y)
+            for (int x = 0; x < earlier.width(); ++x)
+                if ((earlier.pixel(x, y) & 0xFFFFFF) == 0 && (later.pixel(x, y) & 0xFFFFFF) != 0) return false;
+        return true;
+    };
+    QVERIFY(orbitTwo != orbitOne);
+    QVERIFY(contains(orbitTwo, orbitOne));
+    QVERIFY(velocityTwo != velocityOne);
+    QVERIFY(contains(velocityTwo, velocityOne));
+    // Both curves start at column 93, in their own rows.
+    const int rowOne = 467 - qRound(0.01 * (16260 + 29785.160148463274478 + 1 - 0.192));
+    const int rowTwo = 467 - qRound(0.01 * (13670 + 29785.160148463274478 + 1 - 0.192));
+    QCOMPARE(velocityTwo.pixel(93, rowOne) & 0xFFFFFF, 0u);
+    QCOMPARE(velocityTwo.pixel(93, rowTwo) & 0xFFFFFF, 0u);
+    QVERIFY(rowOne != rowTwo);
+}
+
+void CommandsTest::badStartSpeedDuringRunChangesNothing() {
+    // The real error box, captioned with the program's title.
+    form_->ReportError = nullptr;
+    TForm1& f = *form_;
+    f.ReportError = [&f](const QString& text) {
+        QMessageBox::critical(&f, raumsonde::ProgramTitle(QCoreApplication::applicationFilePath()),
+                              raumsonde::ErrorBoxText(text));
+    };
+    QString boxText, boxTitle;
+    bool unchangedWhileShown = false;
+    std::int32_t stepsBefore = 0, stepsAfterBox = 0;
+    long double timeBefore = 0, xBefore = 0;
+    At(f, 40, [&] {
+        stepsBefore = f.State.StepCount;
+        timeBefore = f.State.Time;
+        xBefore = f.State.ProbeX;
+        f.Edit1->setText(QStringLiteral("16 260"));
+        At(f, 30, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxText = box->text();
+            boxTitle = box->windowTitle();
+            unchangedWhileShown = f.State.StepCount == stepsBefore && f.State.Time == timeBefore &&
+                                  f.State.ProbeX == xBefore && f.Button5->isHidden() && !f.Button4->isHidden();
+            box->accept();
+        });
+        f.Button1->click();
+        At(f, 60, [&] {
+            stepsAfterBox = f.State.StepCount;
+            f.State.Time = raumsonde::StopMarkerTime;
+        });
+    });
+    f.Button1->click();
+    QCOMPARE(boxText, QStringLiteral("'16 260' ist kein gültiger Gleitkommawert."));
+    QCOMPARE(boxTitle, raumsonde::ProgramTitle(QCoreApplication::applicationFilePath()));
+    QVERIFY(unchangedWhileShown);
+    // The run went on from where it was.
+    QVERIFY(stepsAfterBox > stepsBefore);
+}
+
+void CommandsTest::closingTheWindowEndsTheRun() {
+    QElapsedTimer clock;
+    At(*form_, 50, [&] {
+        clock.start();
+        form_->close();  // as by the title bar
+    });
+    form_->Button1->click();
+    QVERIFY(clock.isValid());
+    QVERIFY(!form_->RunInProgress());
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(form_->State.Time, raumsonde::StopMarkerTime);
+}
+
+void CommandsTest::focusOnHiddenControlIsSkipped() {
+    // 1. The auto-pause's focus move after its event processing hid "Weiter"
+    // (a "Weiter" click queued behind the automatic "Pause").
+    QObject::connect(form_->Button4, &QPushButton::clicked, form_.get(), [&] {
+        QMetaObject::invokeMethod(form_->Button5, "click", Qt::QueuedConnection);
+    }, Qt::SingleShotConnection);
+    form_->Edit1->setText(QStringLiteral("16260"));
+    std::int32_t steps = 0;
+    bool pausedLater = true;
+    QTimer stopper;
+    stopper.setInterval(5);
+    QObject::connect(&stopper, &QTimer::timeout, form_.get(), [&] {
+        if (form_->State.StepCount > 9400388 + 60000) {
+            steps = form_->State.StepCount;
+            pausedLater = form_->State.Paused;
+            form_->State.Time = raumsonde::StopMarkerTime;
+        }
+    });
+    stopper.start();
+    form_->Button1->click();
+    stopper.stop();
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(steps > 9400388);  // the run went on past the auto-pause
+    QVERIFY(!pausedLater);
+    // 2. "Info" whose own event processing saw "Simulation" hide the page.
+    QMetaObject::invokeMethod(form_->Button7, "click", Qt::QueuedConnection);
+    form_->Button6->click();
+    QVERIFY(form_->Panel5->isHidden());
+    QVERIFY(errors_.isEmpty());
+}
+
+void CommandsTest::sampleWaitKeepsWindowAnswering() {
+    // Slowest setting: 300 ms before each sample. A click during the wait is
+    // handled at once, and the run pauses right after that sample.
+    form_->ScrollBar1->setValue(0);
+    bool handledDuringWait = false;
+    std::int32_t stepsAtClick = -1, stepsWhenPaused = -1;
+    At(*form_, 100, [&] {
+        stepsAtClick = form_->State.StepCount;
+        handledDuringWait = stepsAtClick == 6000;  // the first sample's wait
+        form_->Button4->click();
+    });
+    form_->OnPausedSeen = [&] {
+        if (stepsWhenPaused >= 0) return;
+        stepsWhenPaused = form_->State.StepCount;
+        At(*form_, 10, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    form_->Button1->click();
+    QVERIFY(handledDuringWait);
+    QCOMPARE(stepsWhenPaused, 6000);
+    // The run did not sit out the remaining 200 ms of that wait.
+    QVERIFY2(clock.elapsed() < 280, qPrintable(QString::number(clock.elapsed())));
+}
+
+void CommandsTest::tenThousandStartsInARow() {
+    // Each START begins a new run in place of the one in progress; however
+    // many there are, they do not pile up on the call stack.
+    int presses = 0;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, form_.get(), [&] {
+        if (presses == 10000) {
+            presser.stop();
+            At(*form_, 50, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+            return;
+        }
+        ++presses;
+        form_->Button1->click();
+    });
+    std::int32_t stepsAfterLast = 0;
+    presser.start();
+    form_->Button1->click();
+    stepsAfterLast = form_->State.StepCount;
+    QCOMPARE(presses, 10000);
+    QVERIFY(!form_->RunInProgress());
+    QVERIFY(errors_.isEmpty());
+    // The last run started from the launch again.
+    QVERIFY(stepsAfterLast < 20000000);
+}
+
+void CommandsTest::pauseWhileIdleThenStart() {
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    QVERIFY(form_->State.Paused);
+    QVERIFY(!form_->Button5->isHidden());
+    // "Pause" hid itself: the focus stays with the window, on no control,
+    // so Enter presses nothing.
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(form_.get(), Qt::Key_Return);
+    QVERIFY(form_->State.Paused);
+    std::int32_t steps = 0;
+    At(*form_, 60, [&] {
+        steps = form_->State.StepCount;
+        form_->State.Time = raumsonde::StopMarkerTime;
+    });
+    form_->Button1->click();
+    QVERIFY(steps > 0);  // START cleared the flag and ran
+    QVERIFY(form_->Button5->isHidden());
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    raumsonde::ApplyLook(app);
+    CommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "commands_test.moc"

@@ -1,0 +1,71 @@
+// The window's drawn controls: shapes, pictures, the marker layer and panels.
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "pixel_mapping.h"
+
+namespace raumsonde {
+
+// A filled rectangle with a 1-px outline; fills its parent when `fillParent`.
+class Shape : public QWidget {
+public:
+    Shape(QWidget* parent, QColor fill, QColor outline = Qt::black);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor fill_, outline_;
+};
+
+// Shows a picture at its own pixel size from the top-left corner. The
+// picture is read through a function, since the chart it shows is replaced
+// by a fresh copy on every restore. Never smoothed, also on a scaled screen.
+class Picture : public QWidget {
+public:
+    Picture(QWidget* parent, std::function<const QImage&()> source);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::function<const QImage&()> source_;
+};
+
+// The marker layer over the orbit chart: paints the Earth and Jupiter
+// markers of the latest sample and nothing else; mouse clicks pass through.
+class MarkerLayer : public QWidget {
+public:
+    explicit MarkerLayer(QWidget* parent);
+
+    // Moves the markers; only the old and new marker areas are repainted.
+    void SetMarkers(Pixel earth, Pixel jupiter);
+    void ClearMarkers();
+    bool HasMarkers() const { return markers_.has_value(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void InvalidateMarkers();
+    struct Markers {
+        Pixel Earth, Jupiter;
+    };
+    std::optional<Markers> markers_;
+};
+
+// A panel: filled with the palette's window colour, with an optional raised
+// 1-px bevel.
+class Panel : public QFrame {
+public:
+    Panel(QWidget* parent, bool bevel = true);
+};
+
+}  // namespace raumsonde
