@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <limits>
+
 #include "calendar.h"
 #include "constants.h"
 #include "controls.h"
@@ -146,6 +148,9 @@ void TForm1::BuildControls() {
     Button5 = MakeButton(Panel1, "Button5", QStringLiteral("Weiter"), fonts.B, {408, 16, 73, 25});
     Button5->hide();
     Edit1 = MakeEdit(Panel1, "Edit1", fonts.B, {240, 40, 65, 24}, false);
+    // Any text may be typed or pasted; cutting a long number short would
+    // silently change its value.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit1->setText(QStringLiteral("16260"));
     Button1 = MakeButton(Panel1, "Button1", QStringLiteral("START"), fonts.B, {240, 78, 97, 35});
     Button4 = MakeButton(Panel1, "Button4", QStringLiteral("Pause"), fonts.B, {408, 16, 73, 25});

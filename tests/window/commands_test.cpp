@@ -93,6 +93,7 @@ private slots:
     void presetsChangeOnlyTheNextStart();
     void startTwiceLeavesTwoTrailsAndTwoCurves();
     void badStartSpeedDuringRunChangesNothing();
+    void hostileStartSpeedsLeaveTheRunUntouched();
     void closingTheWindowEndsTheRun();
     void focusOnHiddenControlIsSkipped();
     void sampleWaitKeepsWindowAnswering();
@@ -345,6 +346,68 @@ void CommandsTest::badStartSpeedDuringRunChangesNothing() {
     QVERIFY(unchangedWhileShown);
     // The run went on from where it was.
     QVERIFY(stepsAfterBox > stepsBefore);
+}
+
+void CommandsTest::hostileStartSpeedsLeaveTheRunUntouched() {
+    const QString notANumber = QStringLiteral("'%1' ist kein gültiger Gleitkommawert");
+    const QString longDigits(100000, QLatin1Char('1'));  // far beyond the extended range
+    const QString withNul = QStringLiteral("16") + QChar(0) + QStringLiteral("260");
+    struct Row {
+        QString Text, Message;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("1e4000"), QStringLiteral("Gleitkommaüberlauf")},
+        {QStringLiteral("-1e4000"), QStringLiteral("Gleitkommaüberlauf")},
+        {QStringLiteral("1e21"), QStringLiteral("Ungültige Gleitkommaoperation")},
+        {QStringLiteral("nan"), notANumber.arg(QStringLiteral("nan"))},
+        {QStringLiteral("inf"), notANumber.arg(QStringLiteral("inf"))},
+        {QStringLiteral("0x10"), notANumber.arg(QStringLiteral("0x10"))},
+        {QStringLiteral("１２３"), notANumber.arg(QStringLiteral("１２３"))},
+        {QStringLiteral("16260\t"), notANumber.arg(QStringLiteral("16260\t"))},
+        {QStringLiteral("-"), notANumber.arg(QStringLiteral("-"))},
+        {QString(), notANumber.arg(QString())},
+        {withNul, notANumber.arg(withNul)},
+        {longDigits, notANumber.arg(longDigits)},
+    };
+    TForm1& f = *form_;
+    std::vector<QString> failures;
+    At(f, 40, [&] {
+        for (const Row& row : rows) {
+            const raumsonde::SimState before = f.State;
+            const raumsonde::Pixel pen = f.VelocityChartPicture().PenPosition();
+            const int errorsBefore = errors_.size();
+            f.Edit1->setText(row.Text);
+            f.Button1->click();
+            const bool untouched = f.State.StepCount == before.StepCount && f.State.Time == before.Time &&
+                                   f.State.ProbeX == before.ProbeX && f.State.ProbeVY == before.ProbeVY &&
+                                   f.State.StartSpeed == before.StartSpeed && f.State.Paused == before.Paused &&
+                                   f.VelocityChartPicture().PenPosition() == pen && f.Button5->isHidden();
+            if (f.Edit1->text() != row.Text) failures.push_back(QStringLiteral("text cut: ") + row.Text.left(20));
+            if (errors_.size() != errorsBefore + 1 || errors_.back() != row.Message)
+                failures.push_back(QStringLiteral("message for ") + row.Text.left(20));
+            if (!untouched) failures.push_back(QStringLiteral("state changed by ") + row.Text.left(20));
+        }
+        At(f, 30, [&] { f.State.Time = raumsonde::StopMarkerTime; });
+    });
+    f.Button1->click();
+    QVERIFY2(failures.empty(), qPrintable(failures.empty() ? QString() : failures.front()));
+    QCOMPARE(errors_.size(), static_cast<int>(rows.size()));
+    // An absurd but valid launch: it starts, pauses by itself after its
+    // first step (already beyond the auto-pause distance), and once continued
+    // fails at its first sample, where the probe's pixel no longer fits 64
+    // bits.
+    errors_.clear();
+    std::int32_t pausedAt = -1;
+    f.OnPausedSeen = [&] {
+        pausedAt = f.State.StepCount;
+        f.Button5->click();
+    };
+    f.Edit1->setText(QStringLiteral("1e19"));
+    f.Button1->click();
+    QCOMPARE(pausedAt, 1);
+    QCOMPARE(errors_, QStringList{QStringLiteral("Ungültige Gleitkommaoperation")});
+    QCOMPARE(f.State.StepCount, 6000);
+    QVERIFY(!f.RunInProgress());
 }
 
 void CommandsTest::closingTheWindowEndsTheRun() {
