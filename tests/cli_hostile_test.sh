@@ -5,13 +5,7 @@
 set -u
 sim="$1"
 shim="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION CONDITION...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 skip() { echo "skip $1"; }
 
 previous="$work/previous.csv"

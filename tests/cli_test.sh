@@ -3,13 +3,7 @@
 set -u
 sim="$1"
 probe="$2"  # png_probe: prints a PNG's size and the colours of pixels asked for
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION CONDITION...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 
 # A short run to a file: header plus two samples, nothing on stdout, summary on stderr.
 "$sim" --max-steps 12000 --decimal-separator , --output "$work/run.csv" >"$work/out" 2>"$work/err"
