@@ -99,6 +99,7 @@ private slots:
     void sampleWaitKeepsWindowAnswering();
     void tenThousandStartsInARow();
     void pauseWhileIdleThenStart();
+    void startUpAndActivationOnce();
 
 private:
     std::unique_ptr<TForm1> form_;
@@ -522,6 +523,31 @@ void CommandsTest::pauseWhileIdleThenStart() {
     form_->Button1->click();
     QVERIFY(steps > 0);  // START cleared the flag and ran
     QVERIFY(form_->Button5->isHidden());
+}
+
+void CommandsTest::startUpAndActivationOnce() {
+    TForm1 f;
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // The launch date, empty readouts, the info page, focus on "Simulation".
+    QCOMPARE((QStringList{f.Edit4->text(), f.Edit7->text(), f.Edit8->text()}),
+             (QStringList{QStringLiteral("19"), QStringLiteral("1"), QStringLiteral("2006")}));
+    QVERIFY(f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty() && f.Edit5->text().isEmpty());
+    QVERIFY(!f.Panel5->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Button7));
+    QCOMPARE(f.OrbitChartPicture().Picture(), LabelledOrbitBackground());
+    // A later activation (back from another program, an error box closed)
+    // runs nothing again.
+    f.Edit4->setText(QStringLiteral("7"));
+    QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &deactivate);
+    QApplication::sendEvent(&f, &activate);
+    QCOMPARE(f.Edit4->text(), QStringLiteral("7"));
+    // Enter on "Simulation" leaves the info page and puts the focus on START.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(f.Panel5->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Button1));
 }
 
 int main(int argc, char** argv) {
