@@ -215,10 +215,6 @@ PassEnd TakeQuietPasses(SimState& s, double jupiterPhase, std::int32_t passes, b
     return end;
 }
 
-}  // namespace
-
-namespace {
-
 // The run whose loop is in progress on a state. A START while a loop runs
 // takes that loop over instead of nesting a second loop inside it. What the
 // user sees is the same: a nested run would leave the interrupted one with

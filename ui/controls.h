@@ -13,7 +13,7 @@
 
 namespace raumsonde {
 
-// A filled rectangle with a 1-px outline; fills its parent when `fillParent`.
+// A filled rectangle with a 1-px outline.
 class Shape : public QWidget {
 public:
     Shape(QWidget* parent, QColor fill, QColor outline = Qt::black);
@@ -48,7 +48,6 @@ public:
     // Moves the markers; only the old and new marker areas are repainted.
     void SetMarkers(Pixel earth, Pixel jupiter);
     void ClearMarkers();
-    bool HasMarkers() const { return markers_.has_value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -96,8 +96,8 @@ QString ErrorBoxText(const QString& message) {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
-      orbitChart_(OrbitChartBackground().convertToFormat(QImage::Format_RGB32)),
-      velocityChart_(VelocityChartBackground().convertToFormat(QImage::Format_RGB32)) {
+      orbitChart_(OrbitChartBackground()),
+      velocityChart_(VelocityChartBackground()) {
     ReportError = [this](const QString& text) {
         QMessageBox::critical(this, ProgramTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(text));
     };
@@ -348,16 +348,15 @@ void TForm1::ResetSimulation() {
 
 void TForm1::Button1Click() {
     ++runDepth_;
+    std::optional<std::string> failure;
     try {
         RunSimulation(State, *this, Edit1->text().toStdString(), CheckBox1->isChecked(), DecimalSeparator());
     } catch (const SimError& e) {
-        --runDepth_;
-        Flush();
-        ShowFailure(e.message());
-        return;
+        failure = e.message();
     }
     --runDepth_;
     Flush();
+    if (failure) ShowFailure(*failure);
 }
 
 void TForm1::Button2Click() { close(); }
@@ -523,7 +522,6 @@ void TForm1::ExtendVelocityCurve(long double sunDistance, long double probeSpeed
     const Pixel from = velocityChart_.PenPosition();
     velocityChart_.ExtendVelocityCurve(sunDistance, probeSpeed);
     const Pixel to = velocityChart_.PenPosition();
-    // Picture row y is shown at panel row y − 2.
     const QRect segment = QRect(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
                                 QPoint(std::max(from.x, to.x), std::max(from.y, to.y)))
                               .intersected(velocityChart_.Picture().rect());
