@@ -13,6 +13,7 @@ const char* MessageOf(FailureKind kind) {
         case FailureKind::InvalidOperation: return "Ungültige Gleitkommaoperation";
         case FailureKind::Overflow: return "Gleitkommaüberlauf";
         case FailureKind::ZeroDivide: return "Gleitkommadivision durch Null";
+        case FailureKind::Environment: return "Die Gleitkommarechnung ist nicht wie benötigt eingestellt";
     }
     return "Ungültige Gleitkommaoperation";
 }

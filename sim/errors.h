@@ -13,6 +13,7 @@ enum class FailureKind {
     InvalidOperation,  // 0/0, a rounding outside the 64-bit range
     Overflow,          // a value beyond the range of its format
     ZeroDivide,        // a non-zero value divided by zero
+    Environment,       // the floating-point units are not set as the model needs
 };
 
 // The message is UTF-8 German text, shown as it stands in an error box or on
@@ -22,6 +23,7 @@ class SimError : public std::exception {
 public:
     explicit SimError(FailureKind kind);
     static SimError NotANumber(std::string_view text);
+    static SimError Environment(std::string message) { return SimError(FailureKind::Environment, std::move(message)); }
 
     FailureKind kind() const noexcept { return kind_; }
     const std::string& message() const noexcept { return message_; }

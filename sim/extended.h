@@ -13,12 +13,6 @@ static_assert(sizeof(long double) >= 10, "the model needs long double to be the 
 
 namespace raumsonde {
 
-// Sine and cosine of one angle with the processor's FSINCOS instruction, which
-// gives the same bits as FSIN and FCOS taken separately, at the cost of one.
-inline void SinCos(long double angle, long double& sine, long double& cosine) {
-    __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(angle));
-}
-
 // The x87 control word: precision and rounding control decide the bits of
 // every extended operation, so threads that must agree on bits share it.
 inline std::uint16_t X87ControlWord() {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <sched.h>
 #include <system_error>
 
 namespace raumsonde {
@@ -11,6 +12,14 @@ namespace raumsonde {
 namespace {
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// A producer pays only with a processor of its own: on one CPU it would
+// take its time from the stepping thread.
+bool SecondProcessorAvailable() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+    return CPU_COUNT(&allowed) >= 2;
+}
 
 }  // namespace
 
@@ -139,6 +148,10 @@ bool PlanetFeed::Ahead(const Reader& reader, long double time) const {
 
 void PlanetFeed::Request(Reader& reader, long double start) {
     if (!ring_) {
+        if (!SecondProcessorAvailable()) {
+            broken_ = true;
+            return;
+        }
         try {
             ring_ = std::make_unique<Entry[]>(kRing);
             producer_ = std::thread([this] { Produce(); });
@@ -185,7 +198,10 @@ void PlanetFeed::Produce() {
     std::uint64_t generation = generation_ - 1;  // forces taking up the request at hand
     long double next = 0;
     std::uint64_t written = 0;
-    double earthPhase = 0, jupiterPhase = 0;
+    SinCosPairStream::Orbit orbit[2];
+    SinCosPairStream streams;
+    double times[kChunk];
+    double xy[kChunk][4];
     for (;;) {
         wake_.wait(lock, [&] {
             return quit_ ||
@@ -196,8 +212,7 @@ void PlanetFeed::Produce() {
             generation = generation_;
             next = start_;
             written = 0;
-            earthPhase = earthPhase_;
-            jupiterPhase = jupiterPhase_;
+            PlanetOrbits(earthPhase_, jupiterPhase_, orbit);
             // The bits depend on it: compute as the stepping thread does.
             SetX87ControlWord(controlWord_);
             continue;
@@ -212,12 +227,13 @@ void PlanetFeed::Produce() {
         const std::uint64_t count = std::min(kChunk, released_ + kRing - written);
         lock.unlock();
 
+        streams.Orbits(orbit, next, LongStep, static_cast<int>(count), times, xy);
         long double time = next;
         std::uint64_t made = 0;
         while (made < count && time <= TimeHorizon) {
             Entry& entry = ring_[(written + made) % kRing];
-            entry.Time = time;
-            entry.Planets = PlanetsAt(time, earthPhase, jupiterPhase);
+            entry.Time = times[made];
+            entry.Planets = {xy[made][0], xy[made][1], xy[made][2], xy[made][3]};
             time = LongStep + time;
             ++made;
         }

@@ -28,7 +28,7 @@ namespace raumsonde {
 // the process exits.
 class PlanetFeed {
     struct Entry {
-        long double Time;
+        double Time;  // NaN where the time is no double: never matches
         PlanetPositions Planets;
     };
 

@@ -3,6 +3,7 @@
 
 #include "constants.h"
 #include "extended.h"
+#include "sincos.h"
 
 namespace raumsonde {
 
@@ -10,21 +11,39 @@ struct PlanetPositions {
     double EarthX, EarthY, JupiterX, JupiterY;
 };
 
+namespace planets_detail {
+inline long double EarthAngle(long double time, double earthPhase) {
+    return EarthRate * time + static_cast<long double>(earthPhase);
+}
+inline long double JupiterAngle(long double time, double jupiterPhase) {
+    return JupiterRate * time + static_cast<long double>(jupiterPhase);
+}
+// |sin|, |cos| ≤ 1, so the products cannot overflow a double.
+inline void Place(long double sine, long double cosine, long double radius, double& x, double& y) {
+    x = static_cast<double>(cosine * radius);
+    y = static_cast<double>(sine * radius);
+}
+}  // namespace planets_detail
+
 // Planet positions at `time`, each rounded to double; the angle is taken
-// afresh from the time, never accumulated. |sin|, |cos| ≤ 1, so the
-// products cannot overflow a double. A pure function of its arguments and
-// the x87 control word: every thread that computes it under the same
-// control word gets the same bits.
+// afresh from the time, never accumulated. Sine and cosine are correctly
+// rounded, so these are the same bits on every processor and by any path.
 inline PlanetPositions PlanetsAt(long double time, double earthPhase, double jupiterPhase) {
+    using namespace planets_detail;
     long double sine, cosine;
-    SinCos(EarthRate * time + static_cast<long double>(earthPhase), sine, cosine);
     PlanetPositions p;
-    p.EarthX = static_cast<double>(cosine * EarthOrbitRadius);
-    p.EarthY = static_cast<double>(sine * EarthOrbitRadius);
-    SinCos(JupiterRate * time + static_cast<long double>(jupiterPhase), sine, cosine);
-    p.JupiterX = static_cast<double>(cosine * JupiterOrbitRadius);
-    p.JupiterY = static_cast<double>(sine * JupiterOrbitRadius);
+    SinCos(EarthAngle(time, earthPhase), sine, cosine);
+    Place(sine, cosine, EarthOrbitRadius, p.EarthX, p.EarthY);
+    SinCos(JupiterAngle(time, jupiterPhase), sine, cosine);
+    Place(sine, cosine, JupiterOrbitRadius, p.JupiterX, p.JupiterY);
     return p;
+}
+
+// Planet orbits in the form the streams take them.
+inline void PlanetOrbits(double earthPhase, double jupiterPhase, SinCosPairStream::Orbit (&orbit)[2]) {
+    // The radii are whole numbers of metres, exact as doubles.
+    orbit[0] = {EarthRate, earthPhase, static_cast<double>(EarthOrbitRadius)};
+    orbit[1] = {JupiterRate, jupiterPhase, static_cast<double>(JupiterOrbitRadius)};
 }
 
 }  // namespace raumsonde

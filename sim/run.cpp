@@ -1,12 +1,23 @@
 #include "run.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <bit>
+#include <cmath>
 
 #include "constants.h"
 #include "extended.h"
 #include "planet_feed.h"
 #include "planets.h"
+#include "sincos.h"
 #include "start_speed.h"
+
+// The planets' kernel takes and returns vectors by value; it is always
+// inlined, so no call between differently built functions passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace raumsonde {
 
@@ -16,6 +27,10 @@ LaunchConfiguration LaunchConfigurationFor(bool jupiterOn) {
 }
 
 StartValues PrepareStart(long double typedSpeed) {
+    // The bits of every run rest on these settings; a host (or a library it
+    // loaded) may have changed them since the program started.
+    if (std::string problem = CheckFloatingPointEnvironment(); !problem.empty())
+        throw SimError::Environment(std::move(problem));
     const double startSpeed = StoreDouble(((typedSpeed + EarthOrbitalSpeed) + LaunchBoost) - LaunchLoss);
     const long double penOffset = VelocitySpeedScale * static_cast<long double>(startSpeed);
     const std::int32_t penRow = Low32Minus(467, Round64(penOffset));
@@ -163,45 +178,48 @@ void StartSequence(SimState& s, RunHost& host, const StartValues& start, const L
 
 enum class PassEnd { Quiet, Sample, AutoPause, Horizon, Failure };
 
+// What the loop of quiet passes works on.
+struct QuietPasses {
+    Carried Before, After;  // the state before and after the last step taken
+    std::int32_t Count;     // StepCount
+    std::int32_t Passes;
+    bool AutoPaused;
+    double EarthPhase, JupiterPhase, JupiterMass;
+};
+
+// The loop of the quiet passes, with the planets' sines and cosines inlined
+// into it: the processor overlaps their vector arithmetic with the step's
+// x87 divisions and roots. Built twice, for any x86-64 processor and for
+// those with AVX and FMA; the bits are the same.
+namespace portable {
+#include "sincos_pair_kernel.inc"
+#include "quiet_passes.inc"
+}  // namespace portable
+#pragma GCC push_options
+#pragma GCC target("avx,fma")
+namespace avx_fma {
+#include "sincos_pair_kernel.inc"
+#include "quiet_passes.inc"
+}  // namespace avx_fma
+#pragma GCC pop_options
+
 // Takes passes without the host until one needs it: a sample is due, the
 // auto-pause fires, the run passes its horizon, or `passes` are done. The
-// carried state alternates between two buffers, so the state before the
-// last step is still at hand: on return that step is replayed in full into
+// state before the last step is kept: on return that step is replayed in full into
 // `s`, which then holds exactly what stepping one pass at a time would have
 // left in every field. For Sample and AutoPause, `s.Time` is still the time
 // the step began; otherwise the step's length has been added.
-PassEnd TakeQuietPasses(SimState& s, double jupiterPhase, std::int32_t passes, bool autoPaused) {
-    Carried buffers[2] = {CarriedOf(s), {}};
-    int current = 0;
-    std::int32_t count = s.StepCount;
-    const double earthPhase = s.EarthPhase, jupiterMass = s.JupiterMass;
+PassEnd TakeQuietPasses(SimState& s, SinCosPairStream::Data& planets, bool avx, double jupiterPhase,
+                        std::int32_t passes, bool autoPaused) {
+    QuietPasses q{CarriedOf(s), {}, s.StepCount, passes, autoPaused, s.EarthPhase, jupiterPhase, s.JupiterMass};
     // A single pass leaves nothing to compute ahead: the strict rhythm stays
     // on this thread alone.
-    PlanetFeed::Reader feed(passes > 1, earthPhase, jupiterPhase);
-    PassEnd end = PassEnd::Quiet;
-    for (std::int32_t pass = 1;; ++pass) {
-        const Carried& in = buffers[current];
-        Carried& out = buffers[current ^ 1];
-        long double timeStep;
-        count = Increment(count);
-        const PlanetPositions* fed = feed.Take(in.Time);
-        const PlanetPositions planets = fed != nullptr ? *fed : PlanetsAt(in.Time, earthPhase, jupiterPhase);
-        StepFrom<false>(in, planets, out, timeStep, jupiterMass, nullptr);
-        if (count % SampleInterval == 0) { end = PassEnd::Sample; break; }
-        // One comparison covers the auto-pause and failures: a failed
-        // quotient of this step, NaN or infinite, reaches the new distance.
-        if (!(out.SunDistance <= AutoPauseDistance)) {
-            if (!Finite(out.SunDistance)) { end = PassEnd::Failure; break; }  // the replay raises it
-            if (!autoPaused) { end = PassEnd::AutoPause; break; }
-        }
-        out.Time = timeStep + in.Time;
-        if (!(out.Time <= TimeHorizon)) { end = PassEnd::Horizon; break; }
-        if (pass >= passes) break;
-        current ^= 1;
-    }
+    PlanetFeed::Reader feed(passes > 1, q.EarthPhase, q.JupiterPhase);
+    const PassEnd end = avx ? avx_fma::QuietLoop(q, feed, planets) : portable::QuietLoop(q, feed, planets);
+    const std::int32_t count = q.Count;
     // Replay the last step in full; it also raises the failure of that step.
-    const Carried& before = buffers[current];
-    const Carried afterFast = buffers[current ^ 1];
+    const Carried& before = q.Before;
+    const Carried& afterFast = q.After;
     s.ProbeX = before.ProbeX;
     s.ProbeY = before.ProbeY;
     s.ProbeVX = before.ProbeVX;
@@ -258,6 +276,8 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
         ++running->Generation;
         return;
     }
+    SinCosPairStream::Data planets;
+    static const bool avx = SinCosPairStream::ProcessorHasAvxAndFma();
     ActiveRun run{&s, &host, launch.JupiterPhase, false, 0, activeRuns};
     const ActiveRunScope scope(run);
     const PlanetFeed::RunScope feedScope;
@@ -275,7 +295,7 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
         }
 
         const PassEnd end =
-            TakeQuietPasses(s, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), run.AutoPaused);
+            TakeQuietPasses(s, planets, avx, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), run.AutoPaused);
         if (end == PassEnd::Horizon) return;
         if (end == PassEnd::Quiet) continue;
         // Handlers run in the host's event processing (a host may keep its

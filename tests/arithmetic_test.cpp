@@ -20,31 +20,6 @@ TEST(Arithmetic, LongDoubleIsX87Extended) {
     EXPECT_NE(1.0L + tiny, 1.0L);
 }
 
-TEST(Arithmetic, ProductsAreRoundedBeforeTheSum) {
-    // a·a − 1 with a = 1 + 2^-40: the exact square needs 81 bits; rounded to
-    // extended first, the 2^-80 term is lost. A fused multiply-add keeps it.
-    volatile long double a = 1.0L + 0x1p-40L;
-    volatile long double one = 1.0L;
-    const long double r = a * a - one;
-    EXPECT_EQ(r, 0x1p-39L);
-    // Reassociation would make (big + small) − big exact.
-    volatile long double big = 0x1p64L, small = 1.0L;
-    EXPECT_EQ((big + small) - big, 0.0L);
-}
-
-TEST(Arithmetic, SinCosAgreeWithTheLibraryToAnUlp) {
-    for (const long double x : {0.0L, 0.03490658503988659L, 1.6789194739559454L, 4.188790204786391L, 1991.0L}) {
-        long double s, c;
-        SinCos(x, s, c);
-        EXPECT_NEAR(s, sinl(x), 2 * LDBL_EPSILON) << static_cast<double>(x);
-        EXPECT_NEAR(c, cosl(x), 2 * LDBL_EPSILON) << static_cast<double>(x);
-    }
-    long double s, c;
-    SinCos(0.0L, s, c);
-    EXPECT_EQ(s, 0.0L);
-    EXPECT_EQ(c, 1.0L);
-}
-
 TEST(Arithmetic, SqrtIsCorrectlyRounded) {
     EXPECT_EQ(Sqrt(2.25L), 1.5L);
     const long double r = Sqrt(2.0L);

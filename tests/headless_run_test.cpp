@@ -16,11 +16,13 @@ std::vector<std::string> Lines(const HeadlessOptions& options, HeadlessSummary* 
     return lines;
 }
 
-// The whole 100-year run of the first preset. The expected line and summary
-// were computed by a separate implementation (FSIN/FCOS instead of FSINCOS,
-// its own readout formatting) and agree with the published figures: the
-// auto-pause after 9.49 years near Julian day 2457223, the first long step
-// at 38634, and ~98.7 million steps with ~16,400 samples.
+// The whole 100-year run of the first preset. The expected last line holds
+// on every processor: sine and cosine are correctly rounded. Its raw values
+// were checked once against a separate loop that takes every sine and
+// cosine from MPFR (bench/fsincos_baseline --mpfr). The figures agree with
+// the published ones: the auto-pause after 9.49 years near Julian day
+// 2457223, the first long step at 38634, ~98.7 million steps with ~16,400
+// samples.
 TEST(HeadlessRun, FullRunOfTheFirstPreset) {
     HeadlessOptions options;
     options.DecimalSeparator = ',';
@@ -32,8 +34,8 @@ TEST(HeadlessRun, FullRunOfTheFirstPreset) {
               "149600130555.915059477,149502525197.68976,5399533268.1757784,-86447852947.394073,"
               "795677634674.23523,976,249,93,41,42643,19,1,2006,\"0,00\",\"1,00\"");
     EXPECT_EQ(lines.back(),
-              "98652000,3155666345,-42385807036197.5973129,2790237067020.61632848,12838.1750069273560833,"
-              "42477547728181.6912537,149597875431.53168,797286881.82466137,-720739300711.27234,"
+              "98652000,3155666345,-42385807036197.5973053,2790237067020.61632967,12838.1750069273560806,"
+              "42477547728181.691246,149597875431.53168,797286881.82466125,-720739300711.27234,"
               "-348010042973.22528,-6368,-232,7487,339,12838,19,1,2106,\"100,00\",\"283,94\"");
     EXPECT_EQ(SummaryLine(summary),
               "steps=98654926 time_s=3155760009 autopause_step=9400388 autopause_time_s=299614761");

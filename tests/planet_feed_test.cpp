@@ -308,31 +308,5 @@ TEST(PlanetFeed, TwoThreadsSteppingAtOnce) {
     EXPECT_TRUE(SameOutcome(strictSecond, quietSecond));
 }
 
-// The producer must compute under the stepping thread's control word: with
-// another precision or rounding the positions have other bits.
-TEST(PlanetFeed, ProducerComputesUnderTheSteppingThreadsControlWord) {
-    struct Case {
-        const char* name;
-        std::uint16_t controlWord;
-    };
-    const Case cases[] = {
-        {"53-bit precision", 0x027f},  // precision control 10, round to nearest
-        {"rounding up", 0x0b7f},       // precision control 11, rounding control 10
-    };
-    Scenario scenario;
-    scenario.onEvents = StopAt(90000);
-    const Outcome usual = RunOn(scenario, INT32_MAX);
-    for (const Case& c : cases) {
-        const std::uint16_t saved = X87ControlWord();
-        SetX87ControlWord(c.controlWord);
-        const Outcome strict = RunOn(scenario, kStrict);
-        const Outcome quiet = RunOn(scenario, INT32_MAX);
-        SetX87ControlWord(saved);
-        EXPECT_FALSE(SameState(usual.state, strict.state)) << c.name << ": the control word changed nothing";
-        EXPECT_TRUE(SameOutcome(strict, quiet)) << c.name;
-        EXPECT_GT(quiet.served, 0u) << c.name;
-    }
-}
-
 }  // namespace
 }  // namespace raumsonde

@@ -8,6 +8,7 @@
 
 #include "constants.h"
 #include "errors.h"
+#include "planets.h"
 #include "recording_host.h"
 #include "run.h"
 
@@ -215,21 +216,20 @@ TEST(Run, ProbeAtABodysCentreIsAnInvalidOperation) {
             if (h.s.StepCount != 10) return;
             // Put the probe where the body will be at the next step.
             const long double t = h.s.Time;
-            long double sine, cosine;
             if (body == Body::Sun) {
                 h.s.ProbeX = h.s.ProbeY = h.s.SunDistance = 0;
                 return;
             }
             if (body == Body::Earth) {
                 const LaunchConfiguration on = LaunchConfigurationFor(true);
-                __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(EarthRate * t + static_cast<long double>(on.EarthPhase)));
-                h.s.ProbeX = static_cast<double>(cosine * EarthOrbitRadius);
-                h.s.ProbeY = static_cast<double>(sine * EarthOrbitRadius);
+                const PlanetPositions at = PlanetsAt(t, on.EarthPhase, on.JupiterPhase);
+                h.s.ProbeX = at.EarthX;
+                h.s.ProbeY = at.EarthY;
             } else {
                 const LaunchConfiguration cfg = LaunchConfigurationFor(body == Body::Jupiter);
-                __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(JupiterRate * t + static_cast<long double>(cfg.JupiterPhase)));
-                h.s.ProbeX = static_cast<double>(cosine * JupiterOrbitRadius);
-                h.s.ProbeY = static_cast<double>(sine * JupiterOrbitRadius);
+                const PlanetPositions at = PlanetsAt(t, cfg.EarthPhase, cfg.JupiterPhase);
+                h.s.ProbeX = at.JupiterX;
+                h.s.ProbeY = at.JupiterY;
             }
         };
         try {

@@ -1,0 +1,69 @@
+// The pair stream's fast path, built twice: for any x86-64 processor and for
+// processors with AVX and FMA, chosen once per stream.
+#include <immintrin.h>
+
+#include <bit>
+#include <cmath>
+
+#include "sincos.h"
+
+// The kernel's helpers take and return vectors by value; they are always
+// inlined, so no call between differently built functions passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace raumsonde {
+
+namespace {
+
+namespace portable {
+#include "sincos_pair_kernel.inc"
+}  // namespace portable
+
+#pragma GCC push_options
+#pragma GCC target("avx,fma")
+namespace avx_fma {
+#include "sincos_pair_kernel.inc"
+}  // namespace avx_fma
+#pragma GCC pop_options
+
+}  // namespace
+
+bool SinCosPairStream::ProcessorHasAvxAndFma() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+}
+
+SinCosPairStream::SinCosPairStream(Arithmetic arithmetic) {
+    const bool fastest = arithmetic == Arithmetic::Fastest && ProcessorHasAvxAndFma();
+    at_ = fastest ? avx_fma::At : portable::At;
+    orbits_ = fastest ? avx_fma::Orbits : portable::Orbits;
+}
+
+bool SinCosPairStream::UsesAvx() const { return at_ == avx_fma::At; }
+
+const SinCosPairStream::Rotation& SinCosPairStream::RotationFor(Data& s, int which, double d) {
+    ++ThisThreadSinCosCounts().StreamNewSteps;
+    Rotation& r = s.Base[which];
+    DoubleDouble sine, cosM1;
+    sincos_detail::SmallAngle({d, 0}, sine, cosM1);
+    const Halves sinHalves = Split(sine.hi), cosM1Halves = Split(cosM1.hi);
+    r.Step = d;
+    for (int lane = 0; lane < 2; ++lane) {
+        r.SinHi[lane] = sine.hi;
+        r.SinLo[lane] = sine.lo;
+        r.CosM1Hi[lane] = cosM1.hi;
+        r.CosM1Lo[lane] = cosM1.lo;
+        r.SinHead[lane] = sinHalves.head;
+        r.SinTail[lane] = sinHalves.tail;
+        r.CosM1Head[lane] = cosM1Halves.head;
+        r.CosM1Tail[lane] = cosM1Halves.tail;
+    }
+    return r;
+}
+
+bool sincos_detail::RoundsAlike(double hi, double lo, double bound) {
+    using namespace portable;
+    return AllRoundAlike(Broadcast(hi), Broadcast(lo), Broadcast(bound));
+}
+
+}  // namespace raumsonde
