@@ -32,14 +32,20 @@
 // Stream path: (sin x, cos x) is a vector of length 1 that an exact rotation
 // by d = x' − x carries to (sin x', cos x'). The difference is exact when x
 // and x' have the same sign and lie within a factor 2 of each other
-// (Sterbenz), and must be a double with |d| ≤ 2^-7. sin d and cos d − 1 come
-// from step 4 (relative error 2^-101, absolute at most 2^-108). A rotation
-// preserves the length of the error vector; the computed one adds at most
-// 2^-103 to each component (two roundings of at most 2^-105 in the low
-// parts, the products of low parts dropped at most 2^-113, and the error of
-// the rotation's own sine and cosine). From a direct refresh (error at most
-// 2^-97.4 in length), 4096 rotations stay below 2^-97.4 + 4096·2^-102.5 <
-// 2^-90, the bound the stream tests against.
+// (Sterbenz), and must be a double with |d| < 2^-7. A sequence keeps the
+// rotation by one step D (sin D and cos D − 1 from step 4: relative error
+// 2^-101, absolute at most 2^-108) and rotates by d = D + δ, |δ| ≤ 2^-50
+// (exact, Sterbenz again), to second order in δ: the terms left out are
+// below δ³/6 + |D|·δ²/2 ≤ 2^-107. A rotation preserves the length of the
+// error vector; the computed one adds at most 2^-103 to each component: the
+// products of high parts with sin D, cos D − 1 and δ are exact (a fused
+// multiply-add or Dekker's product); of the rest, three roundings of at
+// most 2^-105 in the low parts, the smaller terms (below 2^-56 in all)
+// together at most 2^-105.5, the products of low parts dropped at most
+// 2^-113, and the error of the rotation by D itself. From a direct refresh
+// (error at most 2^-97.4 in length), 4096 rotations stay below 2^-97.4 +
+// 4096·√2·2^-103 < 2^-90, the bound the stream tests against. The code is
+// in sincos_pair_kernel.inc.
 //
 // Rounding test (RoundsAlike): the extended values near v = hi + lo are
 // hi + n·g with g = ulp₆₄(hi) (g/2 when |hi| is a power of two, whose

@@ -11,7 +11,7 @@
 //   within 2^-98·|v| + 2^-128 of the true value v.
 // * Stream path (SinCosPairStream), for sequences of close angles: the last
 //   sine and cosine, held in double-double, are rotated by the exact angle
-//   difference d. Each rotation adds at most 2^-103 to the error; a refresh
+//   difference. Each rotation adds at most 2^-103 to the error; a refresh
 //   from the direct path every 4096 angles keeps it below 2^-90.
 // * Rounding test: a double-double hi + lo with a proven error bound E
 //   rounds like the true value when no rounding boundary of the extended
@@ -21,10 +21,11 @@
 // * MPFR for |x| ≥ 4096 and whatever the direct path cannot decide. For
 //   |x| < 2^-33 the results are x and 1 exactly; for infinities and NaN, NaN.
 //
-// Assumptions, checked by CheckFloatingPointEnvironment(): SSE2 doubles
-// rounding to nearest without flush-to-zero; the x87 precision control at 64
-// bits and rounding to nearest; no contraction or reassociation in the
-// build. Fused multiply-adds appear nowhere.
+// Assumptions, checked by CheckFloatingPointEnvironment() (and so at every
+// START): SSE2 doubles rounding to nearest without flush-to-zero; the x87
+// precision control at 64 bits and rounding to nearest; no contraction or
+// reassociation in the build. Fused multiply-adds appear only where written:
+// the stream's exact products, where the processor has FMA.
 #pragma once
 
 #include <cmath>
