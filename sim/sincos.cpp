@@ -200,6 +200,7 @@ void SinCosPairStream::Refresh(Data& s, long double x0, long double x1, long dou
         const long double x = angles[i];
         const long double ax = std::fabs(x);
         s.Angle[i] = x;
+        s.AngleHi[i] = static_cast<double>(x);
         if (!(ax >= kTiny && ax < kDirectReach)) {
             s.Rotations = SinCosPairStream::kRefreshInterval;  // nothing to rotate from: refresh next time again
             SinCos(x, out[2 * i], out[2 * i + 1]);

@@ -101,6 +101,7 @@ public:
     };
     struct Data {
         long double Angle[2] = {0, 0};
+        double AngleHi[2] = {0, 0};  // the angles rounded to double
         // Lanes: sin x0, cos x0, sin x1, cos x1, each Hi + Lo.
         struct alignas(32) {
             double Hi[4], Lo[4];
