@@ -191,27 +191,9 @@ struct QuietPasses {
 // into it: the processor overlaps their vector arithmetic with the step's
 // x87 divisions and roots. Built twice, for any x86-64 processor and for
 // those with AVX and FMA; the bits are the same.
-namespace portable {
-#include "sincos_pair_kernel.inc"
-#include "quiet_passes.inc"
-}  // namespace portable
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx,fma")
-#endif
-#define RAUMSONDE_KERNEL_FMA 1
-namespace avx_fma {
-#include "sincos_pair_kernel.inc"
-#include "quiet_passes.inc"
-}  // namespace avx_fma
-#undef RAUMSONDE_KERNEL_FMA
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#define RAUMSONDE_KERNEL_USER "quiet_passes.inc"
+#include "sincos_kernel_builds.inc"
+#undef RAUMSONDE_KERNEL_USER
 
 // Takes passes without the host until one needs it: a sample is due, the
 // auto-pause fires, the run passes its horizon, or `passes` are done. The

@@ -15,26 +15,7 @@ namespace raumsonde {
 
 namespace {
 
-namespace portable {
-#include "sincos_pair_kernel.inc"
-}  // namespace portable
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx,fma")
-#endif
-#define RAUMSONDE_KERNEL_FMA 1
-namespace avx_fma {
-#include "sincos_pair_kernel.inc"
-}  // namespace avx_fma
-#undef RAUMSONDE_KERNEL_FMA
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "sincos_kernel_builds.inc"
 
 }  // namespace
 

@@ -28,7 +28,6 @@ inline constexpr DoubleDouble CosCoefficients[] = {
     {-0x1.27e4fb7789f5cp-22, -0x1.cbbc05b4fa99ap-76},  // -1/10!
     {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},  // 1/12!
 };
-
 // sin(j/64) and cos(j/64), j = 0 .. 51
 inline constexpr int TableSize = 52;
 inline constexpr DoubleDouble SinTable[TableSize] = {

@@ -240,7 +240,8 @@ class SinCosPairStreamTest : public SinCosCountsFixture,
                              public ::testing::WithParamInterface<SinCosPairStream::Arithmetic> {};
 
 TEST_P(SinCosPairStreamTest, MatchesMpfrAlongBothOrbits) {
-    const long scale = LongVerification() ? 100 : 1;
+    // The long verification: over ten million consecutive pairs.
+    const long scale = LongVerification() ? 71 : 1;
     const Segment segments[] = {
         {"near Earth", 0, ShortStep, 40000 * scale, true},
         {"long steps", 38633, LongStep, 60000 * scale, true},

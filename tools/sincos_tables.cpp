@@ -33,6 +33,44 @@ double TakeBits(mpfr_t v, mpfr_prec_t bits) {
     return d;
 }
 
+void PrintPairLine(const mpfr_t v, const char* comment) {
+    double hi, lo;
+    Split(v, hi, lo);
+    std::printf("    {%a, %a},%s\n", hi, lo, comment);
+}
+
+// (-1)^n / (2n + odd)! for n = 1 .. count.
+void PrintCoefficients(const char* name, unsigned count, unsigned odd) {
+    mpfr_t v;
+    mpfr_init2(v, kWork);
+    std::printf("inline constexpr DoubleDouble %s[] = {\n", name);
+    for (unsigned n = 1; n <= count; ++n) {
+        mpfr_fac_ui(v, 2 * n + odd, MPFR_RNDN);
+        mpfr_ui_div(v, 1, v, MPFR_RNDN);
+        if (n % 2) mpfr_neg(v, v, MPFR_RNDN);
+        char comment[32];
+        std::snprintf(comment, sizeof comment, "  // %s1/%u!", n % 2 ? "-" : "", 2 * n + odd);
+        PrintPairLine(v, comment);
+    }
+    std::printf("};\n");
+    mpfr_clear(v);
+}
+
+// f(j/64) for j = 0 .. 51.
+void PrintTable(const char* name, int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) {
+    mpfr_t v;
+    mpfr_init2(v, kWork);
+    std::printf("inline constexpr DoubleDouble %s[TableSize] = {\n", name);
+    for (int j = 0; j < 52; ++j) {
+        mpfr_set_si(v, j, MPFR_RNDN);
+        mpfr_div_2ui(v, v, 6, MPFR_RNDN);
+        f(v, v, MPFR_RNDN);
+        PrintPairLine(v, "");
+    }
+    std::printf("};\n");
+    mpfr_clear(v);
+}
+
 }  // namespace
 
 int main() {
@@ -55,48 +93,15 @@ int main() {
     // Taylor coefficients: sin t = t + t*u*(S3 + u*(S5 + ...)), cos t - 1 =
     // u*(C2 + u*(C4 + ...)), u = t*t.
     std::printf("// Taylor coefficients, (-1)^n / (2n+1)! and (-1)^n / (2n)!\n");
-    std::printf("inline constexpr DoubleDouble SinCoefficients[] = {\n");
-    for (unsigned n = 1; n <= 5; ++n) {
-        mpfr_fac_ui(v, 2 * n + 1, MPFR_RNDN);
-        mpfr_ui_div(v, 1, v, MPFR_RNDN);
-        if (n % 2) mpfr_neg(v, v, MPFR_RNDN);
-        double hi, lo;
-        Split(v, hi, lo);
-        std::printf("    {%a, %a},  // %s1/%u!\n", hi, lo, n % 2 ? "-" : "", 2 * n + 1);
-    }
-    std::printf("};\ninline constexpr DoubleDouble CosCoefficients[] = {\n");
-    for (unsigned n = 1; n <= 6; ++n) {
-        mpfr_fac_ui(v, 2 * n, MPFR_RNDN);
-        mpfr_ui_div(v, 1, v, MPFR_RNDN);
-        if (n % 2) mpfr_neg(v, v, MPFR_RNDN);
-        double hi, lo;
-        Split(v, hi, lo);
-        std::printf("    {%a, %a},  // %s1/%u!\n", hi, lo, n % 2 ? "-" : "", 2 * n);
-    }
-    std::printf("};\n\n");
+    PrintCoefficients("SinCoefficients", 5, 1);
+    PrintCoefficients("CosCoefficients", 6, 0);
 
     // sin(j/64) and cos(j/64) for j = 0 .. 51 (|r| <= pi/4 + a little).
     std::printf("// sin(j/64) and cos(j/64), j = 0 .. %d\n", 51);
     std::printf("inline constexpr int TableSize = 52;\n");
-    std::printf("inline constexpr DoubleDouble SinTable[TableSize] = {\n");
-    for (int j = 0; j < 52; ++j) {
-        mpfr_set_si(v, j, MPFR_RNDN);
-        mpfr_div_2ui(v, v, 6, MPFR_RNDN);
-        mpfr_sin(v, v, MPFR_RNDN);
-        double hi, lo;
-        Split(v, hi, lo);
-        std::printf("    {%a, %a},\n", hi, lo);
-    }
-    std::printf("};\ninline constexpr DoubleDouble CosTable[TableSize] = {\n");
-    for (int j = 0; j < 52; ++j) {
-        mpfr_set_si(v, j, MPFR_RNDN);
-        mpfr_div_2ui(v, v, 6, MPFR_RNDN);
-        mpfr_cos(v, v, MPFR_RNDN);
-        double hi, lo;
-        Split(v, hi, lo);
-        std::printf("    {%a, %a},\n", hi, lo);
-    }
-    std::printf("};\n\n}  // namespace raumsonde::sincos_tables\n");
+    PrintTable("SinTable", mpfr_sin);
+    PrintTable("CosTable", mpfr_cos);
+    std::printf("\n}  // namespace raumsonde::sincos_tables\n");
     mpfr_clears(v, pi, static_cast<mpfr_ptr>(nullptr));
     return 0;
 }

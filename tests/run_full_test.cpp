@@ -1,0 +1,40 @@
+// A whole 100-year run one pass at a time, as the window takes it: long
+// (label "slow"), so the quick loop leaves it out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "constants.h"
+#include "recording_host.h"
+#include "run.h"
+
+namespace raumsonde {
+namespace {
+
+using testing::RecordingHost;
+
+TEST(Run, AutoPauseFiresOnceAndTheRunGoesOnToTheHorizon) {
+    SimState s;
+    RecordingHost host(s);
+    host.onEvents = [](RecordingHost& h) {
+        // "Weiter" at the next top of the loop, not inside the auto-pause's
+        // own event processing (the focus then moves to it).
+        if (h.s.Paused && !h.autoPauses.empty() && h.log.back() == "focus Weiter") h.PressContinue();
+    };
+    RunSimulation(s, host, "16260", true, ',');
+    ASSERT_EQ(host.autoPauses.size(), 1u);
+    const SimState& at = host.autoPauses[0];
+    EXPECT_EQ(at.StepCount, 9400388);
+    EXPECT_EQ(at.Time, 299614761.0L);
+    EXPECT_NEAR(static_cast<double>(at.Time / SecondsPerJulianYear), 9.49, 0.005);
+    EXPECT_GT(at.SunDistance, AutoPauseDistance);
+    // The run ends by itself at most 32 s past the horizon.
+    EXPECT_GT(s.Time, TimeHorizon);
+    EXPECT_LE(s.Time, TimeHorizon + 32);
+    EXPECT_EQ(s.StepCount, 98654926);
+    EXPECT_EQ(host.samples.size(), 16442u);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "focus Weiter"), 1);
+}
+
+}  // namespace
+}  // namespace raumsonde
