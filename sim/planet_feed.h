@@ -14,9 +14,9 @@ namespace raumsonde {
 
 // Away from Earth every step is 32 s long, so the times of the coming steps
 // are known in advance: T, T + 32, T + 64, ... Their planet positions depend
-// only on the time, the run's phases and the x87 control word, and they cost
-// more than the rest of a step. A producer thread computes them ahead into a
-// ring, with the same function under the stepping thread's control word; the
+// only on the time and the run's phases (the sines and cosines are correctly
+// rounded, so any path gives the same bits), and they cost about as much as
+// the rest of a step. A producer thread computes them ahead into a ring; the
 // stepping thread takes an entry only when its time equals the step's own
 // time exactly, and otherwise computes the positions itself (1-s steps, a
 // new run, a producer that has fallen behind). Either way a step gets the
@@ -24,8 +24,9 @@ namespace raumsonde {
 //
 // One feed serves the process, one thread at a time: a thread that finds it
 // taken computes every position itself. The producer is started at the first
-// stretch of long steps, parks when it has nothing to do, and is stopped when
-// the process exits.
+// stretch of long steps, and only where the process may run on two
+// processors: on one it would only take time from the stepping thread. It
+// parks when it has nothing to do, and is stopped when the process exits.
 class PlanetFeed {
     struct Entry {
         double Time;  // NaN where the time is no double: never matches
