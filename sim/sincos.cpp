@@ -199,14 +199,13 @@ void SinCosPairStream::Refresh(Data& s, long double x0, long double x1, long dou
     for (int i = 0; i < 2; ++i) {
         const long double x = angles[i];
         const long double ax = std::fabs(x);
-        s.Angle[i] = x;
-        s.AngleHi[i] = static_cast<double>(x);
         if (!(ax >= kTiny && ax < kDirectReach)) {
             s.Rotations = SinCosPairStream::kRefreshInterval;  // nothing to rotate from: refresh next time again
             SinCos(x, out[2 * i], out[2 * i + 1]);
             continue;
         }
         ++counts.StreamRefreshes;
+        KeepAngle(s, i, x);
         DoubleDouble sine, cosine;
         sincos_detail::DirectDoubleDouble(x, sine, cosine);
         s.State.Hi[2 * i] = sine.hi;

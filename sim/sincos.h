@@ -100,8 +100,9 @@ public:
         alignas(16) double SinHead[2], SinTail[2], CosM1Head[2], CosM1Tail[2];
     };
     struct Data {
-        long double Angle[2] = {0, 0};
-        double AngleHi[2] = {0, 0};  // the angles rounded to double
+        // The last angles, exactly: AngleHi the nearest double, AngleLo the
+        // rest (at most 11 bits, exact as a double).
+        double AngleHi[2] = {0, 0}, AngleLo[2] = {0, 0};
         // Lanes: sin x0, cos x0, sin x1, cos x1, each Hi + Lo.
         struct alignas(32) {
             double Hi[4], Lo[4];
@@ -116,6 +117,11 @@ public:
     // The slow path: sine and cosine of both angles by the direct path (or
     // MPFR), which also restarts the rotations from them.
     static void Refresh(Data& s, long double x0, long double x1, long double out[4]);
+    static void KeepAngle(Data& s, int which, long double x) {
+        const double hi = static_cast<double>(x);
+        s.AngleHi[which] = hi;
+        s.AngleLo[which] = static_cast<double>(x - static_cast<long double>(hi));
+    }
     // The rotation by d, made the base of one of the two sequences.
     static const Rotation& RotationFor(Data& s, int which, double d);
 
