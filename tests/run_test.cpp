@@ -74,8 +74,9 @@ TEST(Run, StateAfterStepOne) {
     host.onEvents = StopAfter(1);
     RunSimulation(s, host, "16260", true, ',');
     ASSERT_EQ(s.StepCount, 1);
-    // Bits cross-checked against a separate implementation written with FSIN
-    // and FCOS; the decimals are the published figures.
+    // Bits of the correctly rounded sine and cosine, cross-checked against a
+    // separate implementation (FSIN and FCOS agree on these angles); the
+    // decimals are the published figures.
     EXPECT_EQ(s.ProbeX, 0x8.b3da149cb5aafb4p+34L);      // ≈ 149508608626.84
     EXPECT_EQ(s.ProbeY, 0x9.bd167ef686e2566p+29L);      // ≈ 5228384222.816
     EXPECT_EQ(s.ProbeVX, -0xc.8d7685c355a474p+7L);      // ≈ −1606.7315
