@@ -3,10 +3,10 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <string>
-#include <utility>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "constants.h"
 #include "extended.h"
@@ -287,7 +287,8 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
         }
 
         const PassEnd end =
-            TakeQuietPasses(s, planets, avx, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()), run.AutoPaused);
+            TakeQuietPasses(s, planets, avx, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()),
+                            run.AutoPaused);
         if (end == PassEnd::Horizon) return;
         if (end == PassEnd::Quiet) continue;
         // Handlers run in the host's event processing (a host may keep its

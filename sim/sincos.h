@@ -84,7 +84,6 @@ public:
         orbits_(data_, orbit, start, stride, count, times, xy);
     }
 
-    bool UsesAvx() const;
     static bool ProcessorHasAvxAndFma();
 
     static constexpr std::uint32_t kRefreshInterval = 4096;
@@ -130,9 +129,6 @@ private:
     bool (*at_)(Data&, long double, long double, long double*);
     void (*orbits_)(Data&, const Orbit (&)[2], long double, long double, int, double*, double (*)[4]);
 };
-
-
-
 
 // Empty when the floating-point units are set as the model needs them and
 // the library's double-double arithmetic is exact as written; otherwise what

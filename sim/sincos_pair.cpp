@@ -30,8 +30,6 @@ SinCosPairStream::SinCosPairStream(Arithmetic arithmetic) {
     orbits_ = fastest ? avx_fma::Orbits : portable::Orbits;
 }
 
-bool SinCosPairStream::UsesAvx() const { return at_ == avx_fma::At; }
-
 const SinCosPairStream::Rotation& SinCosPairStream::RotationFor(Data& s, int which, double d) {
     ++ThisThreadSinCosCounts().StreamNewSteps;
     Rotation& r = s.Base[which];
