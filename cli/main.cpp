@@ -17,6 +17,8 @@
 
 #include "errors.h"
 #include "headless_run.h"
+#include "qt_german.h"
+#include "version.h"
 
 namespace {
 
@@ -130,7 +132,8 @@ private:
 int main(int argc, char* argv[]) {
     const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("raumsonde-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RAUMSONDE_VERSION));
+    raumsonde::LoadGermanQtTexts(*app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

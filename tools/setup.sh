@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmpfr-dev fonts-dejavu-core fonts-dejavu-extra
+packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmpfr-dev fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n
           xvfb xauth
           clang libclang-rt-14-dev)  # the fuzz targets: clang and libFuzzer's runtime
 missing=()
