@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -15,27 +14,16 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "decimal_separator.h"
 #include "errors.h"
 #include "headless_run.h"
+#include "presets.h"
 #include "qt_german.h"
 #include "version.h"
 
 namespace {
 
 constexpr int kExitBadInput = 2;
-
-struct Preset {
-    const char* SpeedText;
-    bool JupiterOn;
-};
-// The five launch scenarios, in the window's order.
-constexpr Preset kPresets[] = {
-    {"16260", true},   // Erde --> Pluto (mit J- swing-by)
-    {"16260", false},  // Erde --> Pluto (ohne swing-by)
-    {"16132", false},  // Fluchtgeschwindigkeit Sonne
-    {"15661", false},  // Hohmann-Transfer --> Pluto
-    {"13670", false},  // Hohmann-Transfer --> Jupiter
-};
 
 [[noreturn]] void Fail(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -98,10 +86,6 @@ private:
     std::unique_ptr<QFileDevice> file_;
     QSaveFile* save_ = nullptr;
 };
-
-char LocaleDecimalSeparator() {
-    return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
-}
 
 class ProgressBar {
 public:
@@ -178,19 +162,19 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(presetOption)) {
         bool ok = false;
         presetIndex = parser.value(presetOption).toInt(&ok);
-        if (!ok || presetIndex < 1 || presetIndex > 5) {
+        if (!ok || presetIndex < 1 || presetIndex > static_cast<int>(raumsonde::kLaunchPresets.size())) {
             Fail(QStringLiteral("Ungültiges Startszenario '%1': erlaubt sind 1 bis 5.").arg(parser.value(presetOption)));
         }
     }
-    options.SpeedText = kPresets[presetIndex - 1].SpeedText;
-    options.JupiterOn = kPresets[presetIndex - 1].JupiterOn;
+    options.SpeedText = raumsonde::kLaunchPresets[presetIndex - 1].SpeedText;
+    options.JupiterOn = raumsonde::kLaunchPresets[presetIndex - 1].JupiterOn;
     if (parser.isSet(speedOption)) options.SpeedText = parser.value(speedOption).toStdString();
     if (parser.isSet(jupiterOption) && parser.isSet(noJupiterOption)) {
         Fail(QStringLiteral("--jupiter und --no-jupiter schließen einander aus."));
     }
     if (parser.isSet(jupiterOption)) options.JupiterOn = true;
     if (parser.isSet(noJupiterOption)) options.JupiterOn = false;
-    options.DecimalSeparator = LocaleDecimalSeparator();
+    options.DecimalSeparator = raumsonde::SystemDecimalSeparator();
     if (parser.isSet(separatorOption)) {
         const QString sep = parser.value(separatorOption);
         if (sep != QStringLiteral(",") && sep != QStringLiteral(".")) {

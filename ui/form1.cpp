@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +17,7 @@
 #include "calendar.h"
 #include "constants.h"
 #include "controls.h"
+#include "decimal_separator.h"
 #include "errors.h"
 #include "look.h"
 #include "pictures.h"
@@ -151,7 +151,7 @@ void TForm1::BuildControls() {
     // Any text may be typed or pasted; cutting a long number short would
     // silently change its value.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
-    Edit1->setText(QStringLiteral("16260"));
+    Edit1->setText(QString::fromLatin1(kLaunchPresets[0].SpeedText));
     Button1 = MakeButton(Panel1, "Button1", QStringLiteral("START"), fonts.B, {240, 78, 97, 35});
     Button4 = MakeButton(Panel1, "Button4", QStringLiteral("Pause"), fonts.B, {408, 16, 73, 25});
     Button3 = MakeButton(Panel1, "Button3", QStringLiteral("Neu"), fonts.B, {408, 55, 73, 25});
@@ -160,7 +160,7 @@ void TForm1::BuildControls() {
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Jupiter wirksam"), Panel1), "CheckBox1");
     CheckBox1->setFont(fonts.C);
     CheckBox1->setGeometry(240, 128, 137, 17);
-    CheckBox1->setChecked(true);
+    CheckBox1->setChecked(kLaunchPresets[0].JupiterOn);
     Panel4 = Named(new Panel(Panel1, false), "Panel4");
     Panel4->setGeometry(1, 1, 216, 167);
     Panel4->setFont(fonts.E);
@@ -168,16 +168,16 @@ void TForm1::BuildControls() {
     // The presets, in a white box.
     Shape2 = Named(new Shape(Panel4, Qt::white), "Shape2");
     Shape2->setGeometry(Panel4->rect());
-    RadioButton3 = MakeRadio(Panel4, "RadioButton3", QStringLiteral("Erde --> Pluto (mit J- swing-by)"), fonts.E,
+    RadioButton3 = MakeRadio(Panel4, "RadioButton3", QString::fromLatin1(kLaunchPresets[0].Caption), fonts.E,
                              {8, 16, 225, 17});
     RadioButton3->setChecked(true);
-    RadioButton4 = MakeRadio(Panel4, "RadioButton4", QStringLiteral("Erde --> Pluto (ohne swing-by)"), fonts.E,
+    RadioButton4 = MakeRadio(Panel4, "RadioButton4", QString::fromLatin1(kLaunchPresets[1].Caption), fonts.E,
                              {8, 41, 201, 17});
-    RadioButton5 = MakeRadio(Panel4, "RadioButton5", QStringLiteral("Fluchtgeschwindigkeit Sonne"), fonts.E,
+    RadioButton5 = MakeRadio(Panel4, "RadioButton5", QString::fromLatin1(kLaunchPresets[2].Caption), fonts.E,
                              {8, 64, 201, 17});
-    RadioButton6 = MakeRadio(Panel4, "RadioButton6", QStringLiteral("Hohmann-Transfer --> Pluto"), fonts.E,
+    RadioButton6 = MakeRadio(Panel4, "RadioButton6", QString::fromLatin1(kLaunchPresets[3].Caption), fonts.E,
                              {8, 89, 185, 17});
-    RadioButton7 = MakeRadio(Panel4, "RadioButton7", QStringLiteral("Hohmann-Transfer --> Jupiter"), fonts.E,
+    RadioButton7 = MakeRadio(Panel4, "RadioButton7", QString::fromLatin1(kLaunchPresets[4].Caption), fonts.E,
                              {8, 112, 193, 17});
 
     // Readouts.
@@ -403,17 +403,17 @@ void TForm1::RadioButton2Click() {
     Focus(Button9);
 }
 
-void TForm1::ApplyPreset(const char* speedText, bool jupiterOn) {
-    Edit1->setText(QString::fromLatin1(speedText));
-    CheckBox1->setChecked(jupiterOn);
+void TForm1::ApplyPreset(const LaunchPreset& preset) {
+    Edit1->setText(QString::fromLatin1(preset.SpeedText));
+    CheckBox1->setChecked(preset.JupiterOn);
     Focus(Button1);
 }
 
-void TForm1::RadioButton3Click() { ApplyPreset("16260", true); }
-void TForm1::RadioButton4Click() { ApplyPreset("16260", false); }
-void TForm1::RadioButton5Click() { ApplyPreset("16132", false); }
-void TForm1::RadioButton6Click() { ApplyPreset("15661", false); }
-void TForm1::RadioButton7Click() { ApplyPreset("13670", false); }
+void TForm1::RadioButton3Click() { ApplyPreset(kLaunchPresets[0]); }
+void TForm1::RadioButton4Click() { ApplyPreset(kLaunchPresets[1]); }
+void TForm1::RadioButton5Click() { ApplyPreset(kLaunchPresets[2]); }
+void TForm1::RadioButton6Click() { ApplyPreset(kLaunchPresets[3]); }
+void TForm1::RadioButton7Click() { ApplyPreset(kLaunchPresets[4]); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -437,9 +437,7 @@ void TForm1::ShowFailure(const std::string& message) {
     if (ReportError) ReportError(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
 }
 
-char TForm1::DecimalSeparator() const {
-    return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
-}
+char TForm1::DecimalSeparator() const { return SystemDecimalSeparator(); }
 
 void TForm1::Flush() {
     if (!orbitDirty_.isNull()) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "orbit_chart.h"
+#include "presets.h"
 #include "readouts.h"
 #include "run.h"
 #include "sim_state.h"
@@ -135,7 +136,7 @@ private:
     void Focus(QWidget* control);
     void Hide(QWidget* control);
     void ShowFailure(const std::string& message);
-    void ApplyPreset(const char* speedText, bool jupiterOn);
+    void ApplyPreset(const LaunchPreset& preset);
     char DecimalSeparator() const;
 
     // RunHost
