@@ -1,11 +1,10 @@
 #include "headless_run.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <locale.h>
 
+#include "c_locale.h"
 #include "constants.h"
 #include "pictures.h"
 #include "pixel_mapping.h"
@@ -18,22 +17,6 @@ const char* const kCsvHeader =
     "orbit_x_px,orbit_y_px,velocity_x_px,velocity_y_px,speed,day,month,year,years,distance_au";
 
 namespace {
-
-// Numbers in the CSV always use "." whatever the process locale says.
-class CNumericLocale {
-public:
-    CNumericLocale() : previous_(uselocale(Locale())) {}
-    ~CNumericLocale() { uselocale(previous_); }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    static locale_t Locale() {
-        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return c;
-    }
-    locale_t previous_;
-};
 
 void AppendExtended(std::string& out, long double v) {
     char buf[64];
@@ -75,7 +58,7 @@ public:
         // No events arrive headless: run freely up to the step limit.
         return stepLimit_ < 0 ? INT32_MAX : std::max<std::int32_t>(1, stepLimit_ - s_.StepCount);
     }
-    void HideContinueButton() override { continueVisible_ = false; }
+    void HideContinueButton() override {}
     void ShowPauseButton() override {}
     void BeginVelocityCurve(int penRow) override {
         if (charts_) charts_->Velocity.BeginVelocityCurve(penRow);
@@ -95,7 +78,6 @@ public:
     }
     void ClickPause() override {
         s_.Paused = true;
-        continueVisible_ = true;
         inAutoPause_ = true;
         summary.AutoPauseStep = s_.StepCount;
         summary.AutoPauseTime = s_.Time;
@@ -116,7 +98,6 @@ private:
         // processing: there it would hide the button the focus is moving to.
         if (s_.Paused && !inAutoPause_) {
             s_.Paused = false;
-            continueVisible_ = false;
         }
         if (s_.StepCount == stepLimit_ && !stopped) {
             stopped = true;
@@ -131,7 +112,6 @@ private:
     const std::function<void(double)>& progress_;
     HeadlessCharts* charts_;
     std::int32_t stepLimit_ = -1;
-    bool continueVisible_ = false;
     bool inAutoPause_ = false;
 };
 
@@ -142,7 +122,7 @@ HeadlessCharts::HeadlessCharts() : Orbit(OrbitChartBackground()), Velocity(Veloc
 }
 
 std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
-    const CNumericLocale numeric;
+    const ScopedCLocale numeric;  // the CSV's numbers always use "."
     const Pixel orbit = OrbitPixel(s.ProbeX, s.ProbeY);
     const Pixel velocity = VelocityPixel(s.SunDistance, s.ProbeSpeed);
     std::string line;
@@ -169,7 +149,7 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
 }
 
 std::string SummaryLine(const HeadlessSummary& summary) {
-    const CNumericLocale numeric;
+    const ScopedCLocale numeric;  // the CSV's numbers always use "."
     char buf[160];
     std::snprintf(buf, sizeof buf, "steps=%d time_s=%.21Lg autopause_step=%d autopause_time_s=%.21Lg",
                   static_cast<int>(summary.Steps), summary.Time, static_cast<int>(summary.AutoPauseStep),

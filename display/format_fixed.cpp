@@ -59,7 +59,7 @@ std::string FormatFixed(long double value, int precision, int decimals, char dec
             std::size_t k = n;
             while (k > 0 && form.Digits[k - 1] == '9') form.Digits[--k] = '0';
             if (k == 0) {
-                form.Digits = "1";
+                form.Digits.assign(1, '1');  // not = "1": GCC 12 warns falsely (-Wrestrict) on that form
                 ++form.Exponent;
             } else {
                 ++form.Digits[k - 1];

@@ -20,7 +20,7 @@ struct Pixel {
 // The Sun maps to (950, 250); y grows downwards on the chart.
 // Throws: SimError InvalidOperation when a product lies outside 64 bits.
 inline Pixel OrbitPixel(long double x, long double y) {
-    return {Low32Plus(950, Round64(x * OrbitScale)), Low32Minus(250, Round64(y * OrbitScale))};
+    return {Low32Plus(OrbitSunColumn, Round64(x * OrbitScale)), Low32Minus(OrbitSunRow, Round64(y * OrbitScale))};
 }
 
 // VelocityPixel — velocity chart pixel of a solar distance and a speed.
@@ -29,8 +29,8 @@ inline Pixel OrbitPixel(long double x, long double y) {
 // Returns: (67 + round(distance·1.7469e-10), 467 − round(speed·0.01)), same
 // rounding as OrbitPixel. Column 67 is 0 m, row 467 is 0 m/s.
 inline Pixel VelocityPixel(long double distance, long double speed) {
-    return {Low32Plus(67, Round64(distance * VelocityDistanceScale)),
-            Low32Minus(467, Round64(speed * VelocitySpeedScale))};
+    return {Low32Plus(VelocityZeroColumn, Round64(distance * VelocityDistanceScale)),
+            Low32Minus(VelocityZeroSpeedRow, Round64(speed * VelocitySpeedScale))};
 }
 
 }  // namespace raumsonde

@@ -49,5 +49,11 @@ inline constexpr long double LaunchJulianDay = 0x9.5c3ed2b020c49bap+18L;  // 245
 inline constexpr long double OrbitScale = 0xb.dd48c5bc470bfafp-36L;             // 1.726496218e-10
 inline constexpr long double VelocityDistanceScale = 0xc.012dd1a3c7f920ep-36L;  // 1.7469e-10
 inline constexpr long double VelocitySpeedScale = 0xa.3d70a3d70a3d70ap-10L;     // 0.01
+// Chart origins in pixels: the Sun on the orbit chart, 0 m and 0 m/s on the
+// velocity chart. The run needs the last one for the pen's starting row.
+inline constexpr int OrbitSunColumn = 950;
+inline constexpr int OrbitSunRow = 250;
+inline constexpr int VelocityZeroColumn = 67;
+inline constexpr int VelocityZeroSpeedRow = 467;
 
 }  // namespace raumsonde

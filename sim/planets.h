@@ -25,9 +25,16 @@ inline void Place(long double sine, long double cosine, long double radius, doub
 }
 }  // namespace planets_detail
 
-// Planet positions at `time`, each rounded to double; the angle is taken
-// afresh from the time, never accumulated. Sine and cosine are correctly
-// rounded, so these are the same bits on every processor and by any path.
+// PlanetsAt — where Earth and Jupiter stand at a given time.
+//
+// Given: time in s since launch; the planets' phases at launch in rad.
+// Returns: both positions in m, heliocentric, each coordinate rounded to
+// double: x = cos(a)·r, y = sin(a)·r with a = rate·time + phase.
+// Notes: the angle is taken afresh from the time in extended, never
+// accumulated; the product with the radius is one extended operation, then
+// rounded to double. Sine and cosine are correctly rounded, so these are the
+// same bits on every processor, whether from here or from a stream
+// (SinCosPairStream), which the tests check.
 inline PlanetPositions PlanetsAt(long double time, double earthPhase, double jupiterPhase) {
     using namespace planets_detail;
     long double sine, cosine;

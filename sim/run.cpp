@@ -33,7 +33,7 @@ StartValues PrepareStart(long double typedSpeed) {
         throw SimError::Environment(std::move(problem));
     const double startSpeed = StoreDouble(((typedSpeed + EarthOrbitalSpeed) + LaunchBoost) - LaunchLoss);
     const long double penOffset = VelocitySpeedScale * static_cast<long double>(startSpeed);
-    const std::int32_t penRow = Low32Minus(467, Round64(penOffset));
+    const std::int32_t penRow = Low32Minus(VelocityZeroSpeedRow, Round64(penOffset));
     return {startSpeed, penRow};
 }
 
@@ -56,11 +56,24 @@ Carried CarriedOf(const SimState& s) {
 // infinite or NaN.
 inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
 
-// One step (the loop's steps 3 to 12) from `in`, with the planet positions
-// at the time the step begins. `full` receives every field of the step; the fast path (full == nullptr)
-// keeps the per-step scratch values in registers, since storing ten 80-bit
-// values costs more than half the step on current processors. Both paths run
-// the same operations in the same order, so they give the same bits.
+// StepFrom — one integration step of the probe.
+//
+// Given: `in`, the probe's position (m) and velocity (m/s) and its distance
+// from the Sun as the previous step left it (m); `planets`, Earth's and
+// Jupiter's positions (m, doubles) at the time the step begins; the mass
+// standing for Jupiter (kg, 0 when its pull is off).
+// Returns: in `out`, the new velocity, position and solar distance (Time is
+// passed through; the caller advances it); in `timeStep`, the step taken:
+// 1 s while the probe is at most 5e8 m from Earth's centre, else 32 s.
+// Notes: semi-implicit Euler. Each pull is (offset · GM) / distance³ with
+// the cube d·(d·d); the Sun's uses the distance of the previous step. The
+// sum is (Sun + Earth) + Jupiter, then v' = a·h + v and x' = v'·h + x, each
+// operation one rounded x87 extended operation in exactly this order: that
+// order fixes the bits. With kFull the quotients are checked
+// (division by zero, invalid, overflow: SimError) and every field of the
+// step lands in *full; the fast path keeps the scratch values in registers,
+// since storing ten 80-bit values costs more than half a step, and runs the
+// same operations in the same order, so both give the same bits.
 template <bool kFull>
 inline void StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
                      double jupiterMass, SimState* full) {

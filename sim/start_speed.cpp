@@ -1,28 +1,24 @@
 #include "start_speed.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
+#include "c_locale.h"
 #include "errors.h"
 
 namespace raumsonde {
 
 namespace {
 
-// Digits kept for the decimal-to-binary conversion. Any digit after these
-// only matters as "something non-zero follows", which one sticky digit keeps.
+// Digits kept for the decimal-to-binary conversion. The exact decimal form of
+// a point halfway between two extended values has at most 11,515 significant
+// digits (the longest: an odd multiple of 2^-16446 below 2^-16381, that is
+// (2k+1)·5^16446 with 2k+1 < 2^65), so 20,000 digits decide every rounding.
+// Any digit after these only matters as "something non-zero follows", which
+// one sticky digit keeps.
 constexpr std::size_t kKeptDigits = 20000;
 constexpr long kExponentClamp = 1000000000L;
-
-// strtold follows LC_NUMERIC, which a Qt application sets from the user's
-// locale; our text is already normalised to ".", so read it in the C locale.
-locale_t CLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -80,6 +76,7 @@ long double ReadStartSpeed(std::string_view text, char decimalSeparator) {
     normal += digits;
     normal += 'e';
     normal += std::to_string(exponent10);
+    // The text is normalised to "." already; the C locale keeps it so.
     const long double value = strtold_l(normal.c_str(), nullptr, CLocale());
     if (std::isinf(value)) throw fail();
     return value;

@@ -30,6 +30,9 @@ TEST(Readouts, SixTextsOfASample) {
         {3.15576e9L, 0, 1.496e11L * 99999.5L, ',', "0", "1E05", "20", "1", "2106", "100,00"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row: time " << static_cast<double>(c.time) << " s, speed "
+                                          << static_cast<double>(c.speed) << " m/s, distance "
+                                          << static_cast<double>(c.distance) << " m, separator '" << c.separator << "'");
         const ReadoutTexts t = MakeReadouts(StateAt(c.time, c.speed, c.distance), c.separator);
         EXPECT_EQ(t.Speed, c.speedText);
         EXPECT_EQ(t.Distance, c.distanceText);

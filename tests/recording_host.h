@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,8 +80,9 @@ public:
         log.push_back("auto-pause");
     }
     void FocusContinueButton() override {
-        if (!continueVisible) throw std::runtime_error("Deaktiviertes oder unsichtbares Fenster kann den Fokus nicht erhalten");
-        log.push_back("focus Weiter");
+        // As the window: a handler that hid "Weiter" in between leaves the
+        // focus where it is.
+        log.push_back(continueVisible ? "focus Weiter" : "focus Weiter skipped");
     }
     void PressContinue() {  // the "Weiter" handler
         s.Paused = false;

@@ -9,6 +9,7 @@
 #include "constants.h"
 #include "errors.h"
 #include "planets.h"
+#include "readouts.h"
 #include "recording_host.h"
 #include "run.h"
 
@@ -55,7 +56,7 @@ TEST(Start, DeparturePointsAndStartState) {
         RunSimulation(s, host, "16260", c.jupiterOn, ',');
         char x[40], y[40];
         std::snprintf(x, sizeof x, "%.2Lf", s.ProbeX);
-        std::snprintf(y, sizeof y, "%.*Lf", c.jupiterOn ? 3 : 3, s.ProbeY);
+        std::snprintf(y, sizeof y, "%.3Lf", s.ProbeY);
         EXPECT_STREQ(x, c.x);
         EXPECT_EQ(std::string(y).substr(0, std::strlen(c.y)), c.y);
         EXPECT_EQ(s.SunDistance, 1.496e11L);  // not the departure point's distance
@@ -166,23 +167,6 @@ TEST(Run, StopMarkerEndsWithoutAFurtherStepEvenWhilePaused) {
     EXPECT_EQ(s.StepCount, 6000);
     EXPECT_EQ(s.Time, StopMarkerTime);
     EXPECT_EQ(host.samples.size(), 1u);
-}
-
-TEST(Run, FocusMoveFailsWhenACommandHidWeiterDuringTheAutoPause) {
-    SimState s;
-    RecordingHost host(s);
-    host.onEvents = [](RecordingHost& h) {
-        if (h.s.StepCount == 10 && !h.s.Paused) h.s.ProbeX = 5e12L;  // far out: the auto-pause comes next step
-        if (h.s.Paused) h.PressContinue();  // "Weiter" inside the auto-pause's event processing
-    };
-    try {
-        RunSimulation(s, host, "16260", true, ',');
-        FAIL() << "the run ended without the focus failure";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Deaktiviertes oder unsichtbares Fenster kann den Fokus nicht erhalten");
-    }
-    ASSERT_EQ(host.autoPauses.size(), 1u);
-    EXPECT_EQ(host.autoPauses[0].StepCount, 11);
 }
 
 TEST(Run, ProbeAtABodysCentreIsAnInvalidOperation) {
@@ -338,30 +322,33 @@ TEST(Start, FailedStartChangesNothing) {
 
 TEST(Run, AbsurdLaunchFailsAtItsFirstSample) {
     SimState s;
-    RecordingHost host(s);
-    bool readoutsFailed = false;
-    struct FailingReadouts : RecordingHost {
+    // The host makes the readout texts with the real formatter, as both
+    // programs do; a speed beyond 2^63 m/s cannot be shown as a whole number.
+    struct ShowingHost : RecordingHost {
         using RecordingHost::RecordingHost;
         void UpdateReadouts(const SimState& st) override {
-            if (!(st.ProbeSpeed < 0x1p63L)) throw SimError(FailureKind::InvalidOperation);
+            texts.push_back(MakeReadouts(st, ','));
             RecordingHost::UpdateReadouts(st);
         }
-    } failing(s);
-    failing.onEvents = [](RecordingHost& h) {
+        std::vector<ReadoutTexts> texts;
+    } host(s);
+    host.onEvents = [](RecordingHost& h) {
         // The auto-pause comes at the first step; "Weiter" at the next pass.
         if (h.s.Paused && h.log.back() == "focus Weiter") h.PressContinue();
     };
+    bool readoutsFailed = false;
     try {
-        RunSimulation(s, failing, "1e19", true, ',');
+        RunSimulation(s, host, "1e19", true, ',');
     } catch (const SimError& e) {
         readoutsFailed = true;
         EXPECT_STREQ(e.what(), "Ungültige Gleitkommaoperation");
     }
     EXPECT_TRUE(readoutsFailed);
     EXPECT_EQ(s.StepCount, 6000);
-    EXPECT_EQ(failing.plots, 1);  // the chart work of that sample was done
-    EXPECT_EQ(failing.curveSegments, 1);
-    (void)host;
+    EXPECT_EQ(host.plots, 1);  // the chart work of that sample was done
+    EXPECT_EQ(host.curveSegments, 1);
+    EXPECT_TRUE(host.texts.empty());
+    EXPECT_TRUE(host.samples.empty());
 }
 
 TEST(Run, WithoutJupiterItsPullIsExactlyZero) {

@@ -15,15 +15,14 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 
 echo "== sanitizer build ($asan)"
-cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAUMSONDE_SANITIZE=ON -DRAUMSONDE_BUILD_BENCH=OFF >/dev/null
+cmake --preset sanitizers -B "$asan" -DRAUMSONDE_WERROR=ON >/dev/null
 cmake --build "$asan" -j"$jobs"
 # The long verification of sine and cosine (label slow) checks numbers, not
 # memory; the normal build has run it.
 ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow
 
 echo "== fuzz targets ($fuzz)"
-cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAUMSONDE_FUZZ=ON \
-      -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_BUILD_BENCH=OFF >/dev/null
+cmake --preset fuzz -B "$fuzz" -DRAUMSONDE_WERROR=ON >/dev/null
 targets=(start_speed format_fixed)
 cmake --build "$fuzz" -j"$jobs" --target "${targets[@]/%/_fuzzer}"
 

@@ -17,6 +17,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The configuration comes from CMakePresets.json: "default" for a developer,
+# "ci" (no debug information, warnings as errors) from tools/test.sh.
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset "${RAUMSONDE_PRESET:-default}" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -2,7 +2,7 @@
 # Set up, build and run every test, also under the sanitizers, and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+RAUMSONDE_PRESET=ci tools/setup.sh
 build=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 600

@@ -42,8 +42,9 @@ MarkerLayer::MarkerLayer(QWidget* parent) : QWidget(parent) {
 
 namespace {
 
-QRect EarthMarkerRect(Pixel p) { return {p.x - 3, p.y - 3, 6, 6}; }
-QRect JupiterMarkerRect(Pixel p) { return {p.x - 4, p.y - 4, 8, 8}; }
+QRect MarkerRect(Pixel p, int half) { return {p.x - half, p.y - half, 2 * half, 2 * half}; }
+QRect EarthMarkerRect(Pixel p) { return MarkerRect(p, EarthMarkerHalfSize); }
+QRect JupiterMarkerRect(Pixel p) { return MarkerRect(p, JupiterMarkerHalfSize); }
 
 }  // namespace
 

@@ -106,10 +106,7 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() {
-    // A run still looping further up the stack must not step on.
-    State.Time = StopMarkerTime;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::BuildControls() {
     setObjectName(QStringLiteral("Form1"));
@@ -212,10 +209,10 @@ void TForm1::BuildControls() {
         MakeRadio(Panel3, "RadioButton2", QStringLiteral("Geschwindigkeitskurven"), fonts.C, {18, 48, 193, 17});
     ScrollBar1 = Named(new QScrollBar(Qt::Horizontal, Panel3), "ScrollBar1");
     ScrollBar1->setGeometry(18, 112, 191, 12);
-    ScrollBar1->setRange(0, 300);
+    ScrollBar1->setRange(0, MaxSampleDelayMs);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(1);
-    ScrollBar1->setValue(300);
+    ScrollBar1->setValue(MaxSampleDelayMs);
 
     // The velocity page: the picture two rows higher than the panel.
     Image2 = Named(new Picture(panel_v, [this]() -> const QImage& { return velocityChart_.Picture(); }), "Image2");
