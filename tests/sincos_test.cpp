@@ -40,14 +40,16 @@ struct Reference {
 };
 Reference ReferenceOf(long double x) {
     if (!std::isfinite(x)) return {std::numeric_limits<long double>::quiet_NaN(), std::numeric_limits<long double>::quiet_NaN()};
-    mpfr_t mx, ms, mc;
-    mpfr_inits2(64, mx, ms, mc, static_cast<mpfr_ptr>(nullptr));
-    mpfr_set_ld(mx, x, MPFR_RNDN);
-    mpfr_sin(ms, mx, MPFR_RNDN);
-    mpfr_cos(mc, mx, MPFR_RNDN);
-    const Reference r{mpfr_get_ld(ms, MPFR_RNDN), mpfr_get_ld(mc, MPFR_RNDN)};
-    mpfr_clears(mx, ms, mc, static_cast<mpfr_ptr>(nullptr));
-    return r;
+    // Reused across calls: the long verification asks for tens of millions.
+    struct Scratch {
+        Scratch() { mpfr_inits2(64, mx, ms, mc, static_cast<mpfr_ptr>(nullptr)); }
+        ~Scratch() { mpfr_clears(mx, ms, mc, static_cast<mpfr_ptr>(nullptr)); }
+        mpfr_t mx, ms, mc;
+    };
+    thread_local Scratch m;
+    mpfr_set_ld(m.mx, x, MPFR_RNDN);
+    mpfr_sin_cos(m.ms, m.mc, m.mx, MPFR_RNDN);  // each correctly rounded to 64 bits
+    return {mpfr_get_ld(m.ms, MPFR_RNDN), mpfr_get_ld(m.mc, MPFR_RNDN)};
 }
 
 // Counts of this thread's paths since the fixture began.
@@ -238,9 +240,11 @@ struct Segment {
 
 class SinCosPairStreamTest : public SinCosCountsFixture,
                              public ::testing::WithParamInterface<SinCosPairStream::Arithmetic> {};
+using SinCosPairStreams = SinCosCountsFixture;
 
-TEST_P(SinCosPairStreamTest, MatchesMpfrAlongBothOrbits) {
-    // The long verification: over ten million consecutive pairs.
+TEST_F(SinCosPairStreams, MatchMpfrAlongBothOrbitsInBothArithmetics) {
+    // The long verification: over ten million consecutive pairs. Both
+    // arithmetics step side by side against one reference per angle.
     const long scale = LongVerification() ? 71 : 1;
     const Segment segments[] = {
         {"near Earth", 0, ShortStep, 40000 * scale, true},
@@ -252,30 +256,38 @@ TEST_P(SinCosPairStreamTest, MatchesMpfrAlongBothOrbits) {
         {"at the stop marker", StopMarkerTime - 32 * 1000, LongStep, 2000, true},
         {"far beyond", 3e11L, LongStep, 500, true},  // Earth angle near 60,000 rad: MPFR
     };
-    SinCosPairStream stream(GetParam());
-    long checked = 0, mismatches = 0;
+    struct Lane {
+        const char* name;
+        SinCosPairStream stream;
+        long mismatches = 0;
+    };
+    Lane lanes[] = {{"AVX+FMA where present", SinCosPairStream(SinCosPairStream::Arithmetic::Fastest)},
+                    {"portable", SinCosPairStream(SinCosPairStream::Arithmetic::Portable)}};
+    long checked = 0;
     for (const Segment& segment : segments) {
         const LaunchConfiguration launch = LaunchConfigurationFor(segment.jupiterOn);
         long double time = segment.start;
         for (long i = 0; i < segment.steps; ++i, time = segment.step + time) {
             const long double earth = planets_detail::EarthAngle(time, launch.EarthPhase);
             const long double jupiter = planets_detail::JupiterAngle(time, launch.JupiterPhase);
-            long double out[4];
-            stream.At(earth, jupiter, out);
             const Reference e = ReferenceOf(earth), j = ReferenceOf(jupiter);
             ++checked;
-            if (!SameBits(out[0], e.Sin) || !SameBits(out[1], e.Cos) || !SameBits(out[2], j.Sin) ||
-                !SameBits(out[3], j.Cos)) {
-                if (++mismatches <= 5) ADD_FAILURE() << segment.name << ", step " << i;
+            for (Lane& lane : lanes) {
+                long double out[4];
+                lane.stream.At(earth, jupiter, out);
+                if (!SameBits(out[0], e.Sin) || !SameBits(out[1], e.Cos) || !SameBits(out[2], j.Sin) ||
+                    !SameBits(out[3], j.Cos)) {
+                    if (++lane.mismatches <= 5) ADD_FAILURE() << lane.name << ": " << segment.name << ", step " << i;
+                }
             }
         }
     }
-    EXPECT_EQ(mismatches, 0) << "of " << checked << " angle pairs";
+    for (const Lane& lane : lanes) EXPECT_EQ(lane.mismatches, 0) << lane.name << ": of " << checked << " angle pairs";
     const SinCosCounts counts = Since();
-    EXPECT_GT(counts.StreamRefreshes, static_cast<std::uint64_t>(checked / SinCosPairStream::kRefreshInterval));
-    EXPECT_GT(counts.StreamNewSteps, 6u);
-    std::printf("%ld angle pairs; refreshes %llu, new steps %llu, rotations undecided %llu, direct undecided %llu, "
-                "MPFR %llu\n",
+    EXPECT_GT(counts.StreamRefreshes, static_cast<std::uint64_t>(2 * checked / SinCosPairStream::kRefreshInterval));
+    EXPECT_GT(counts.StreamNewSteps, 2 * 6u);
+    std::printf("%ld angle pairs in each arithmetic; refreshes %llu, new steps %llu, rotations undecided %llu, "
+                "direct undecided %llu, MPFR %llu (both arithmetics)\n",
                 checked, static_cast<unsigned long long>(counts.StreamRefreshes),
                 static_cast<unsigned long long>(counts.StreamNewSteps),
                 static_cast<unsigned long long>(counts.StreamUndecided),
