@@ -322,6 +322,8 @@ void LayoutTest::markersOnTheScreen() {
 }
 
 void LayoutTest::fullRunEndsOnTheHeadlessLastLine() {
+    if (qEnvironmentVariableIsEmpty("RAUMSONDE_WINDOW_FULL_RUN"))
+        QSKIP("a whole run of 100 years: ctest runs it as window_full_run (label slow)");
     // The whole first preset, answering the auto-pause at once as the
     // headless runner does. Its last CSV line (pinned in the headless tests)
     // ends with 12838,19,1,2106,"100,00","283,94" under a decimal comma.
