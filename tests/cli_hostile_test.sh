@@ -42,9 +42,9 @@ longest=$(( 128 * 1024 - 1 ))
 ones=$(head -c "$longest" /dev/zero | tr '\0' '1')
 
 # Speeds, read with "." as the separator.
-speed() { local what="$1" match="$2" expected="$3" text="$4"; shift 4
-          reject "speed $what" "$match" "$expected" --speed "$text" --decimal-separator . --max-steps 6000 \
-                 --output "$previous" "$@"; }
+speed() { local what="$1" match="$2" expected="$3" text="$4" steps="${5:-6000}"
+          reject "speed $what" "$match" "$expected" --speed "$text" --decimal-separator . --max-steps "$steps" \
+                 --output "$previous"; }
 speed "1e4000 (extended, beyond a double)" exact "Gleitkommaüberlauf" "1e4000"
 speed "-1e4000"                          exact "Gleitkommaüberlauf" "-1e4000"
 speed "nan"                              exact "$(not_a_number nan)" "nan"
@@ -57,7 +57,7 @@ speed "lone +"                           exact "$(not_a_number +)" "+"
 speed "lone -"                           exact "$(not_a_number -)" "-"
 speed "$longest digits (beyond range)"   exact "$(not_a_number "$ones")" "$ones"
 # 0.01 × speed does not fit 64 bits at the start: fails before any step.
-speed "1e21 at the start"                exact "Ungültige Gleitkommaoperation" "1e21" --max-steps 0
+speed "1e21 at the start"                exact "Ungültige Gleitkommaoperation" "1e21" 0
 # Valid at the start; the speed readout of the first sample (step 6000)
 # does not fit 64 bits.
 speed "1e19 at the first sample"         exact "Ungültige Gleitkommaoperation" "1e19"
