@@ -116,7 +116,11 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Rechnet einen Flug der Raumsonde ohne Fenster bis zum Ende (100 Jahre) und gibt jede\n"
         "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr."));
-    parser.addHelpOption();
+    // Our own help option: Qt's would offer --help-all with Qt's options,
+    // which this program does not pass on.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Zeigt diese Hilfe an."));
+    parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption presetOption(QStringLiteral("preset"),
         QStringLiteral("Startszenario 1 bis 5 (Geschwindigkeit und Jupiter-Schalter), Vorgabe 1."), QStringLiteral("N"));
@@ -144,7 +148,7 @@ int main(int argc, char* argv[]) {
         }
         Fail(QStringLiteral("Ungültige Befehlszeile: %1").arg(parser.errorText()));
     }
-    if (parser.isSet(QStringLiteral("help"))) PrintAndExit(parser.helpText());
+    if (parser.isSet(helpOption)) PrintAndExit(parser.helpText());
     if (parser.isSet(QStringLiteral("version"))) {
         PrintAndExit(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                      QLatin1Char('\n'));

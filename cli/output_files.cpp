@@ -211,6 +211,7 @@ struct OutputFiles::Output {
     int Fd = -1;
     int Dir = -1;            // the target's folder (File)
     std::string Name;        // the target's name in it
+    std::string Folder;      // the folder's path, for messages
     bool Existed = false;    // a file is replaced (File)
     std::string TempName;    // the named temporary file; empty while unnamed
     std::size_t TempSlot = kMaxTempNames;
@@ -327,7 +328,8 @@ OutputFiles::Handle OutputFiles::Add(const std::string& path, const std::string&
         const std::string name = NameOf(target);
         if (name.empty() || name == "." || name == "..") fail(EISDIR);
         out->Name = name;
-        out->Dir = open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        out->Folder = ParentOf(target);
+        out->Dir = open(out->Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (out->Dir < 0) fail(errno);
         struct stat folder {};
         if (fstat(out->Dir, &folder) != 0) fail(errno);
@@ -399,7 +401,7 @@ OutputFiles::Handle OutputFiles::AddStandardOutput() {
         out->Inode = st.st_ino;
         for (const auto& other : outputs_) {
             if (other->KnownFile && other->Device == st.st_dev && other->Inode == st.st_ino) {
-                throw OutputError("Die Standardausgabe ist dieselbe Datei wie " + other->Kind + " '" + other->Path +
+                throw OutputError("Die Standardausgabe ist dieselbe Datei wie die " + other->Kind + " '" + other->Path +
                                   "'; jede Ausgabe braucht ihre eigene Datei.");
             }
         }
@@ -480,7 +482,7 @@ void OutputFiles::RollBack(std::vector<Staged>& placed, std::string& message) no
         if (!ok) {
             message += "; " + out.Kind + " '" + out.Path + "' ist schon ersetzt";
             if (!it->OldName.empty()) {
-                message += ", die alte Fassung liegt unter '" + it->OldName + "'";
+                message += ", die alte Fassung liegt unter '" + out.Folder + "/" + it->OldName + "'";
                 ForgetTempName(it->OldSlot);  // kept for the user
                 it->OldSlot = kMaxTempNames;
             }
@@ -602,11 +604,14 @@ void OutputFiles::CommitAll() {
     // 4. The folders' new entries durable. Some file systems cannot sync a
     // folder (EINVAL); their entries are as durable as they get.
     if (failure.empty()) {
-        for (const Staged& staged : placed) {
-            if (fsync(staged.Out->Dir) != 0 && errno != EINVAL) {
-                failure = staged.Out->Message(errno);
-                break;
+        for (std::size_t i = 0; i < placed.size() && failure.empty(); ++i) {
+            const Output& out = *placed[i].Out;
+            bool synced = false;
+            for (std::size_t k = 0; k < i; ++k) {
+                synced = synced || (placed[k].Out->FolderDevice == out.FolderDevice &&
+                                    placed[k].Out->FolderInode == out.FolderInode);
             }
+            if (!synced && fsync(out.Dir) != 0 && errno != EINVAL) failure = out.Message(errno);
         }
     }
 
@@ -620,7 +625,8 @@ void OutputFiles::CommitAll() {
         if (staged.OldName.empty()) continue;
         if (unlinkat(staged.Out->Dir, staged.OldName.c_str(), 0) != 0) {
             failure = staged.Out->Kind + " '" + staged.Out->Path + "' ist geschrieben, aber die alte Fassung unter '" +
-                      staged.OldName + "' kann nicht entfernt werden: " + SystemErrorText(errno) + ".";
+                      staged.Out->Folder + "/" + staged.OldName + "' kann nicht entfernt werden: " +
+                      SystemErrorText(errno) + ".";
         }
         ForgetTempName(staged.OldSlot);
     }
