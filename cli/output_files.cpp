@@ -222,6 +222,15 @@ struct OutputFiles::Output {
     std::string Error;       // the first failure's message
     std::unique_ptr<QIODevice> Io;
 
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    // Only descriptors are released here; removing files is DiscardAll's.
+    ~Output() {
+        if (Fd >= 0 && How != Way::StandardOutput) close(Fd);
+        if (Dir >= 0) close(Dir);
+    }
+
     std::string Message(int error) const {
         return Kind + " '" + Path + "' kann nicht geschrieben werden: " + SystemErrorText(error);
     }
@@ -440,13 +449,9 @@ bool OutputFiles::Failed(Handle output) const { return !outputs_.at(output)->Err
 void OutputFiles::DiscardAll() noexcept {
     HoldSignals hold;
     for (const auto& out : outputs_) {
-        if (out->How == Output::Way::File) {
-            if (out->Fd >= 0) close(out->Fd);
-            if (!out->TempName.empty()) unlinkat(out->Dir, out->TempName.c_str(), 0);
+        if (out->How == Output::Way::File && !out->TempName.empty()) {
+            unlinkat(out->Dir, out->TempName.c_str(), 0);
             ForgetTempName(out->TempSlot);
-            if (out->Dir >= 0) close(out->Dir);
-        } else if (out->How == Output::Way::InPlace && out->Fd >= 0) {
-            close(out->Fd);
         }
     }
     outputs_.clear();
@@ -629,10 +634,6 @@ void OutputFiles::CommitAll() {
                       SystemErrorText(errno) + ".";
         }
         ForgetTempName(staged.OldSlot);
-    }
-    for (const auto& out : outputs_) {
-        if (out->Dir >= 0) close(out->Dir);
-        out->Dir = -1;
     }
     outputs_.clear();
     if (!failure.empty()) throw OutputError(failure);

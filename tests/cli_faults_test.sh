@@ -4,11 +4,14 @@
 # every earlier file stays byte for byte with its mode, and nothing else is
 # left in the folder. Faults come from a preloaded shim; a real full tmpfs is
 # used as well where this test may mount one.
-# Usage: cli_faults_test.sh RAUMSONDE-SIM FAULT-SHIM NO-TMPFILE-SHIM
+# Usage: cli_faults_test.sh RAUMSONDE-SIM FAULT-SHIM NO-TMPFILE-SHIM [table|sweep]
+# "table" (the default): good runs, the table of cases, an undo that fails,
+# a full tmpfs. "sweep": every call of a run with three outputs fails once.
 set -u
 sim="$1"
 fault_shim="$2"
 no_tmpfile_shim="$3"
+part="${4:-table}"
 . "$(dirname "$0")/check.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
@@ -70,6 +73,26 @@ fault_case() {
     check "$what: earlier files as they were, nothing else" test "$(snapshot)" = "$before"
 }
 
+sweep() {
+# The sweep: with three outputs, every call of every kind fails once.
+for tmpfile in unnamed named; do
+    fresh
+    run_sim "$tmpfile" "" all
+    cp "$work/log" "$work/counts"
+    for call in write fsync close rename link; do
+        calls=$(awk -v c="$call" '$1 == c { print $2 }' "$work/counts")
+        case "$call:$tmpfile" in
+        link:named) check "sweep, $tmpfile: no link without unnamed files" test "$calls" -eq 0 ;;
+        *) check "sweep, $tmpfile: the run makes $call calls ($calls)" test "$calls" -ge 3 ;;
+        esac
+        error=EIO cause=$io_error
+        [ "$call" = write ] && error=ENOSPC cause=$no_space
+        for ((n = 1; n <= calls; n++)); do fault_case "$tmpfile" "$call:$n:$error" all "$cause"; done
+    done
+done
+}
+
+table() {
 # A good run under the counting shim: the files in place, modes kept.
 for tmpfile in unnamed named; do
     fresh
@@ -98,23 +121,6 @@ named   fsync:1:EIO      png        io_error
 unnamed write:2:ENOSPC   png+stdout no_space
 named   write:2:EIO      png+stdout io_error
 EOF
-
-# The sweep: with three outputs, every call of every kind fails once.
-for tmpfile in unnamed named; do
-    fresh
-    run_sim "$tmpfile" "" all
-    cp "$work/log" "$work/counts"
-    for call in write fsync close rename link; do
-        calls=$(awk -v c="$call" '$1 == c { print $2 }' "$work/counts")
-        case "$call:$tmpfile" in
-        link:named) check "sweep, $tmpfile: no link without unnamed files" test "$calls" -eq 0 ;;
-        *) check "sweep, $tmpfile: the run makes $call calls ($calls)" test "$calls" -ge 3 ;;
-        esac
-        error=EIO cause=$io_error
-        [ "$call" = write ] && error=ENOSPC cause=$no_space
-        for ((n = 1; n <= calls; n++)); do fault_case "$tmpfile" "$call:$n:$error" all "$cause"; done
-    done
-done
 
 # The third file fails after two are in place, and the second cannot be put
 # back (the undo goes newest first): the message says so and where the old
@@ -177,6 +183,9 @@ else
     check "tmpfs with 4 KiB free, CSV and picture: old files kept, nothing else" \
         test "$(line 4k files)$(line 4k kept)" = "bahn.png fill lauf.csv keep bild "
 fi
+}
+
+"$part"
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "all checks passed"
