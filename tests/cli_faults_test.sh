@@ -122,6 +122,16 @@ unnamed write:2:ENOSPC   png+stdout no_space
 named   write:2:EIO      png+stdout io_error
 EOF
 
+# A file system that cannot exchange two names (NFS, vfat): the old
+# versions are kept by a second name until all are in place, then dropped.
+fresh
+run_sim unnamed exchange:1-3:EINVAL all
+check "no exchange: the fault was injected" grep -q '^injected' "$work/log"
+check "no exchange: exit 0" test "$rc" -eq 0
+check "no exchange: the three files replaced, nothing else" \
+    test "$(ls -A "$d" | tr '\n' ' ')$(grep -c '^6000,5999,' "$d/lauf.csv")" = "bahn.png geschw.png lauf.csv 1"
+check "no exchange: modes kept" test "$(stat -c %a "$d/lauf.csv" "$d/bahn.png" | tr '\n' ' ')" = "444 640 "
+
 # The third file fails after two are in place, and the second cannot be put
 # back (the undo goes newest first): the message says so and where the old
 # version lies; the first is put back.

@@ -3,11 +3,13 @@
 //
 //   RAUMSONDE_FAULT=CALL:N:ERROR   the Nth such call (or N-M: the Nth to the
 //                                  Mth) fails with ERROR
-//     CALL   write | fsync | close | rename | link
+//     CALL   write | fsync | close | rename | link | exchange
 //            (fsync covers fdatasync, rename covers renameat and renameat2,
-//            link covers linkat; close counts regular files only)
+//            link covers linkat; close counts regular files only; exchange
+//            counts the renameat2 calls with RENAME_EXCHANGE, also as renames)
 //     ERROR  ENOSPC | EIO | EDQUOT | SHORT (write: half the bytes go out,
 //            every later write fails with ENOSPC, as a disk filling up does)
+//            | EINVAL (exchange: as a file system without it says)
 //   RAUMSONDE_FAULT_DIR=FOLDER     only calls on files in FOLDER count
 //   RAUMSONDE_FAULT_STDOUT=1       writes to the standard output count too
 //   RAUMSONDE_FAULT_LOG=FILE       at exit, "CALL COUNT" lines and
@@ -21,14 +23,15 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-enum Call { kWrite, kFsync, kClose, kRename, kLink, kCalls };
-const char* const kCallNames[kCalls] = {"write", "fsync", "close", "rename", "link"};
+enum Call { kWrite, kFsync, kClose, kRename, kLink, kExchange, kCalls };
+const char* const kCallNames[kCalls] = {"write", "fsync", "close", "rename", "link", "exchange"};
 
 struct Plan {
     int Call = -1;
@@ -68,7 +71,12 @@ struct Shim {
         const std::string e = error;
         plan.First = first;
         plan.Last = last;
-        plan.Error = e == "ENOSPC" ? ENOSPC : e == "EIO" ? EIO : e == "EDQUOT" ? EDQUOT : e == "SHORT" ? ENOSPC : 0;
+        plan.Error = e == "ENOSPC"   ? ENOSPC
+                     : e == "EIO"    ? EIO
+                     : e == "EDQUOT" ? EDQUOT
+                     : e == "EINVAL" ? EINVAL
+                     : e == "SHORT"  ? ENOSPC
+                                     : 0;
         plan.Short = e == "SHORT";
         if (plan.Call < 0 || plan.Error == 0 || (plan.Short && plan.Call != kWrite)) {
             std::fprintf(stderr, "fault-shim: cannot read RAUMSONDE_FAULT=%s\n", spec);
@@ -202,7 +210,9 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     Shim& shim = TheShim();
-    if (shim.PathCounts(toDir, to) && shim.Fails(kRename)) return FailWith(shim.plan.Error);
+    if (!shim.PathCounts(toDir, to)) return next(fromDir, from, toDir, to, flags);
+    if ((flags & RENAME_EXCHANGE) != 0 && shim.Fails(kExchange)) return FailWith(shim.plan.Error);
+    if (shim.Fails(kRename)) return FailWith(shim.plan.Error);
     return next(fromDir, from, toDir, to, flags);
 }
 
