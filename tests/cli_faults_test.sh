@@ -132,6 +132,16 @@ check "no exchange: the three files replaced, nothing else" \
     test "$(ls -A "$d" | tr '\n' ' ')$(grep -c '^6000,5999,' "$d/lauf.csv")" = "bahn.png geschw.png lauf.csv 1"
 check "no exchange: modes kept" test "$(stat -c %a "$d/lauf.csv" "$d/bahn.png" | tr '\n' ' ')" = "444 640 "
 
+# Without exchange, the third file fails after two are in place: the two
+# come back from their second names.
+fresh
+before=$(snapshot)
+run_sim unnamed exchange:1-2:EINVAL,rename:3:EIO all
+check "no exchange, then a failure: exit 2" test "$rc" -eq 2
+check "no exchange, then a failure: message" test "$(cat "$work/err")" = \
+    "Bilddatei '$d/geschw.png' kann nicht geschrieben werden: $io_error."
+check "no exchange, then a failure: earlier files as they were, nothing else" test "$(snapshot)" = "$before"
+
 # The third file fails after two are in place, and the second cannot be put
 # back (the undo goes newest first): the message says so and where the old
 # version lies; the first is put back.

@@ -2,7 +2,8 @@
 // touches the output folder fail, as a full or broken disk would.
 //
 //   RAUMSONDE_FAULT=CALL:N:ERROR   the Nth such call (or N-M: the Nth to the
-//                                  Mth) fails with ERROR
+//                                  Mth) fails with ERROR; up to four such
+//                                  plans, separated by commas
 //     CALL   write | fsync | close | rename | link | exchange
 //            (fsync covers fdatasync, rename covers renameat and renameat2,
 //            link covers linkat; close counts regular files only; exchange
@@ -40,8 +41,12 @@ struct Plan {
     bool Short = false;
 };
 
+constexpr int kMaxPlans = 4;
+
 struct Shim {
-    Plan plan;
+    Plan plans[kMaxPlans];
+    int planCount = 0;
+    bool lastShort = false;  // the failing call is a SHORT write
     std::string folder;
     bool countStdout = false;
     std::string log;
@@ -54,15 +59,27 @@ struct Shim {
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         countStdout = std::getenv("RAUMSONDE_FAULT_STDOUT") != nullptr;
         if (const char* file = std::getenv("RAUMSONDE_FAULT_LOG")) log = file;
-        const char* spec = std::getenv("RAUMSONDE_FAULT");
-        if (spec == nullptr) return;
+        const char* all = std::getenv("RAUMSONDE_FAULT");
+        if (all == nullptr) return;
+        std::string specs = all;
+        for (std::size_t at = 0; at <= specs.size();) {
+            std::size_t comma = specs.find(',', at);
+            if (comma == std::string::npos) comma = specs.size();
+            plans[planCount++] = Read(specs.substr(at, comma - at));
+            if (planCount == kMaxPlans && comma < specs.size()) Refuse(all);
+            at = comma + 1;
+        }
+    }
+    [[noreturn]] static void Refuse(const std::string& spec) {
+        std::fprintf(stderr, "fault-shim: cannot read RAUMSONDE_FAULT=%s\n", spec.c_str());
+        std::_Exit(99);
+    }
+    static Plan Read(const std::string& spec) {
+        Plan plan;
         char call[16] = {}, error[16] = {};
         long first = 0, last = 0;
-        if (std::sscanf(spec, "%15[a-z]:%ld-%ld:%15[A-Z]", call, &first, &last, error) != 4) {
-            if (std::sscanf(spec, "%15[a-z]:%ld:%15[A-Z]", call, &first, error) != 3) {
-                std::fprintf(stderr, "fault-shim: cannot read RAUMSONDE_FAULT=%s\n", spec);
-                std::_Exit(99);
-            }
+        if (std::sscanf(spec.c_str(), "%15[a-z]:%ld-%ld:%15[A-Z]", call, &first, &last, error) != 4) {
+            if (std::sscanf(spec.c_str(), "%15[a-z]:%ld:%15[A-Z]", call, &first, error) != 3) Refuse(spec);
             last = first;
         }
         for (int c = 0; c < kCalls; ++c) {
@@ -78,10 +95,8 @@ struct Shim {
                      : e == "SHORT"  ? ENOSPC
                                      : 0;
         plan.Short = e == "SHORT";
-        if (plan.Call < 0 || plan.Error == 0 || (plan.Short && plan.Call != kWrite)) {
-            std::fprintf(stderr, "fault-shim: cannot read RAUMSONDE_FAULT=%s\n", spec);
-            std::_Exit(99);
-        }
+        if (plan.Call < 0 || plan.Error == 0 || (plan.Short && plan.Call != kWrite)) Refuse(spec);
+        return plan;
     }
     void WriteLog() const {
         if (log.empty()) return;
@@ -115,12 +130,18 @@ struct Shim {
         }
         return FdCounts(dir);
     }
-    // Counts a call that concerns the folder; true: it is to fail.
-    bool Fails(int call) {
+    // Counts a call that concerns the folder; the error it is to fail
+    // with, or 0.
+    int Fails(int call) {
         const long n = ++counts[call];
-        if (call != plan.Call || n < plan.First || n > plan.Last) return false;
-        injected += "injected " + std::string(kCallNames[call]) + " " + std::to_string(n) + "\n";
-        return true;
+        for (int i = 0; i < planCount; ++i) {
+            const Plan& plan = plans[i];
+            if (call != plan.Call || n < plan.First || n > plan.Last) continue;
+            injected += "injected " + std::string(kCallNames[call]) + " " + std::to_string(n) + "\n";
+            lastShort = plan.Short;
+            return plan.Error;
+        }
+        return 0;
     }
 };
 
@@ -160,25 +181,30 @@ ssize_t write(int fd, const void* data, size_t size) {
         ++shim.counts[kWrite];
         return FailWith(ENOSPC);
     }
-    if (!shim.Fails(kWrite)) return next(fd, data, size);
-    if (shim.plan.Short && size > 1) {
+    const int error = shim.Fails(kWrite);
+    if (error == 0) return next(fd, data, size);
+    if (shim.lastShort && size > 1) {
         shim.full = true;
         return next(fd, data, size / 2);
     }
-    return FailWith(shim.plan.Error);
+    return FailWith(error);
 }
 
 int fsync(int fd) {
     static const auto next = Next<int (*)(int)>("fsync");
     Shim& shim = TheShim();
-    if (shim.FdCounts(fd) && shim.Fails(kFsync)) return FailWith(shim.plan.Error);
+    if (shim.FdCounts(fd)) {
+        if (const int error = shim.Fails(kFsync)) return FailWith(error);
+    }
     return next(fd);
 }
 
 int fdatasync(int fd) {
     static const auto next = Next<int (*)(int)>("fdatasync");
     Shim& shim = TheShim();
-    if (shim.FdCounts(fd) && shim.Fails(kFsync)) return FailWith(shim.plan.Error);
+    if (shim.FdCounts(fd)) {
+        if (const int error = shim.Fails(kFsync)) return FailWith(error);
+    }
     return next(fd);
 }
 
@@ -186,9 +212,11 @@ int fdatasync(int fd) {
 int close(int fd) {
     static const auto next = Next<int (*)(int)>("close");
     Shim& shim = TheShim();
-    if (IsRegular(fd) && shim.FdCounts(fd) && shim.Fails(kClose)) {
-        next(fd);
-        return FailWith(shim.plan.Error);
+    if (IsRegular(fd) && shim.FdCounts(fd)) {
+        if (const int error = shim.Fails(kClose)) {
+            next(fd);
+            return FailWith(error);
+        }
     }
     return next(fd);
 }
@@ -196,14 +224,18 @@ int close(int fd) {
 int rename(const char* from, const char* to) {
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
     Shim& shim = TheShim();
-    if (shim.PathCounts(AT_FDCWD, to) && shim.Fails(kRename)) return FailWith(shim.plan.Error);
+    if (shim.PathCounts(AT_FDCWD, to)) {
+        if (const int error = shim.Fails(kRename)) return FailWith(error);
+    }
     return next(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
     static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
     Shim& shim = TheShim();
-    if (shim.PathCounts(toDir, to) && shim.Fails(kRename)) return FailWith(shim.plan.Error);
+    if (shim.PathCounts(toDir, to)) {
+        if (const int error = shim.Fails(kRename)) return FailWith(error);
+    }
     return next(fromDir, from, toDir, to);
 }
 
@@ -211,15 +243,19 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     Shim& shim = TheShim();
     if (!shim.PathCounts(toDir, to)) return next(fromDir, from, toDir, to, flags);
-    if ((flags & RENAME_EXCHANGE) != 0 && shim.Fails(kExchange)) return FailWith(shim.plan.Error);
-    if (shim.Fails(kRename)) return FailWith(shim.plan.Error);
+    if ((flags & RENAME_EXCHANGE) != 0) {
+        if (const int error = shim.Fails(kExchange)) return FailWith(error);
+    }
+    if (const int error = shim.Fails(kRename)) return FailWith(error);
     return next(fromDir, from, toDir, to, flags);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
     static const auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
     Shim& shim = TheShim();
-    if (shim.PathCounts(toDir, to) && shim.Fails(kLink)) return FailWith(shim.plan.Error);
+    if (shim.PathCounts(toDir, to)) {
+        if (const int error = shim.Fails(kLink)) return FailWith(error);
+    }
     return next(fromDir, from, toDir, to, flags);
 }
 
