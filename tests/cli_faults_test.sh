@@ -155,6 +155,16 @@ check "rename and its undo fail: the first file was put back" test "$(cat "$d/la
 check "rename and its undo fail: no other file" \
     test "$(ls -A "$d" | sort | tr '\n' ' ')" = "$(printf '%s\n' bahn.png lauf.csv "${old##*/}" | sort | tr '\n' ' ')"
 
+# Qt without its offscreen platform: a German message and exit 2, no abort.
+fresh
+before=$(snapshot)
+LD_PRELOAD="$fault_shim" RAUMSONDE_FAULT_DLOPEN=libqoffscreen "$sim" --max-steps 10 --orbit-png "$d/bahn.png" \
+    >"$work/out" 2>"$work/err"
+check "offscreen platform missing: exit 2" test $? -eq 2
+check "offscreen platform missing: message" test "$(cat "$work/err")" = \
+    'Die Bilder können nicht gezeichnet werden: Qt kann seine Plattform "offscreen" nicht laden.'
+check "offscreen platform missing: earlier files as they were, nothing else" test "$(snapshot)" = "$before"
+
 # A real full tmpfs, where this test may mount one (in a mount namespace of
 # its own, so nothing is left mounted).
 cat >"$work/inside.sh" <<'EOF'

@@ -13,6 +13,8 @@
 //            | EINVAL (exchange: as a file system without it says)
 //   RAUMSONDE_FAULT_DIR=FOLDER     only calls on files in FOLDER count
 //   RAUMSONDE_FAULT_STDOUT=1       writes to the standard output count too
+//   RAUMSONDE_FAULT_DLOPEN=TEXT    a library whose path contains TEXT cannot
+//                                  be loaded (a Qt plugin that is missing)
 //   RAUMSONDE_FAULT_LOG=FILE       at exit, "CALL COUNT" lines and
 //                                  "injected CALL N" lines are appended here
 //
@@ -257,6 +259,13 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
         if (const int error = shim.Fails(kLink)) return FailWith(error);
     }
     return next(fromDir, from, toDir, to, flags);
+}
+
+void* dlopen(const char* file, int flags) {
+    static const auto next = reinterpret_cast<void* (*)(const char*, int)>(dlsym(RTLD_NEXT, "dlopen"));
+    const char* missing = std::getenv("RAUMSONDE_FAULT_DLOPEN");
+    if (file != nullptr && missing != nullptr && std::strstr(file, missing) != nullptr) return nullptr;
+    return next(file, flags);
 }
 
 }  // extern "C"
