@@ -1,11 +1,9 @@
 // raumsonde-sim: one run of the probe without a window, its samples as CSV.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,9 +12,11 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "argument_bytes.h"
 #include "decimal_separator.h"
 #include "errors.h"
 #include "headless_run.h"
+#include "output_files.h"
 #include "presets.h"
 #include "qt_german.h"
 #include "version.h"
@@ -25,15 +25,42 @@ namespace {
 
 constexpr int kExitBadInput = 2;
 
-[[noreturn]] void Fail(const QString& message) {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+// Messages carry file names byte for byte (see argument_bytes.h).
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     std::exit(kExitBadInput);
+}
+[[noreturn]] void Fail(const QString& message) { Fail(raumsonde::ArgumentBytes(message)); }
+
+// Text for the standard output (--help, --version), checked to its end: a
+// full disk or a closed pipe is a failure, not a silent success.
+[[noreturn]] void PrintAndExit(const QString& text) {
+    const std::string bytes = raumsonde::ArgumentBytes(text);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        Fail("Die Standardausgabe kann nicht geschrieben werden: " + raumsonde::SystemErrorText(error) + ".");
+    }
+    std::exit(0);
+}
+
+// Until the platform is up, a fatal Qt message is the platform failing to
+// start: said in German, with the exit code of bad input rather than an abort.
+void PlatformFailure(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtFatalMsg) return;
+    std::fputs("Die Bilder können nicht gezeichnet werden: Qt kann seine Plattform \"offscreen\" nicht laden.\n",
+               stderr);
+    std::_Exit(kExitBadInput);
 }
 
 // Writing the orbit names needs a GUI application; a CSV-only run keeps the
 // plain core application and loads no platform plugin. Decided before the
-// parser runs, since the application object has to exist first.
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
+// parser runs, since the application object has to exist first. Qt sees no
+// arguments: the runner's own parser reads them byte for byte, and none of
+// Qt's (-platform, -display) may steer a headless run.
+std::unique_ptr<QCoreApplication> MakeApplication(int argc, char* argv[]) {
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
     bool pictures = false;
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view arg = argv[i];
@@ -41,51 +68,17 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
             if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=')) pictures = true;
         }
     }
-    if (!pictures) return std::make_unique<QCoreApplication>(argc, argv);
-    // No display is needed for pictures: draw offscreen unless told otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
+    if (!pictures) return std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    // Pictures are drawn offscreen whatever the user's display settings say:
+    // a run without a window must not fail because a display is missing, nor
+    // differ because another platform draws text otherwise.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    const QtMessageHandler previous = qInstallMessageHandler(PlatformFailure);
+    auto app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    qInstallMessageHandler(previous);
+    return app;
 }
-
-// A file that appears only when complete: QSaveFile writes a temporary file
-// beside it and renames it into place at Commit(), or drops it. A device or
-// pipe (/dev/null, a FIFO) is written straight through instead: renaming
-// over it would put a plain file in place of the device.
-class OutputFile {
-public:
-    explicit OutputFile(const QString& path) : path_(path) {
-        const QFileInfo target(path);
-        if (target.exists() && !target.isFile() && !target.isDir()) {
-            file_ = std::make_unique<QFile>(path);
-        } else {
-            auto save = std::make_unique<QSaveFile>(path);
-            save_ = save.get();
-            file_ = std::move(save);
-        }
-    }
-    const QString& Path() const { return path_; }
-    QIODevice* Device() { return file_.get(); }
-    QString ErrorText() const { return file_->errorString(); }
-    bool Open() { return file_->open(QIODevice::WriteOnly); }
-    bool Write(const std::string& data) {
-        return file_->write(data.data(), static_cast<qint64>(data.size())) == static_cast<qint64>(data.size());
-    }
-    bool Commit() { return save_ ? save_->commit() : file_->flush(); }
-    // Drops what was written. Destroying the QSaveFile is what removes its
-    // temporary file, and the caller exits through std::exit, which runs no
-    // destructors: where the filesystem has no unnamed temporary files (NFS,
-    // vfat) a "name.XXXXXX" would be left beside the target otherwise.
-    void Discard() {
-        if (save_) save_->cancelWriting();
-        save_ = nullptr;
-        file_.reset();
-    }
-
-private:
-    QString path_;
-    std::unique_ptr<QFileDevice> file_;
-    QSaveFile* save_ = nullptr;
-};
 
 class ProgressBar {
 public:
@@ -123,7 +116,11 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Rechnet einen Flug der Raumsonde ohne Fenster bis zum Ende (100 Jahre) und gibt jede\n"
         "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr."));
-    parser.addHelpOption();
+    // Our own help option: Qt's would offer --help-all with Qt's options,
+    // which this program does not pass on.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Zeigt diese Hilfe an."));
+    parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption presetOption(QStringLiteral("preset"),
         QStringLiteral("Startszenario 1 bis 5 (Geschwindigkeit und Jupiter-Schalter), Vorgabe 1."), QStringLiteral("N"));
@@ -145,16 +142,28 @@ int main(int argc, char* argv[]) {
     parser.addOptions({presetOption, speedOption, jupiterOption, noJupiterOption, separatorOption, maxStepsOption,
                        outputOption, orbitPngOption, velocityPngOption});
 
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(raumsonde::ArgumentList(argc, argv))) {
         if (!parser.unknownOptionNames().isEmpty()) {
             Fail(QStringLiteral("Unbekannte Option: %1").arg(parser.unknownOptionNames().first()));
         }
         Fail(QStringLiteral("Ungültige Befehlszeile: %1").arg(parser.errorText()));
     }
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+    if (parser.isSet(helpOption)) PrintAndExit(parser.helpText());
+    if (parser.isSet(QStringLiteral("version"))) {
+        PrintAndExit(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+                     QLatin1Char('\n'));
+    }
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("Unerwartetes Argument: %1").arg(parser.positionalArguments().first()));
+    }
+    // An option that takes one value takes it once: of two, neither is
+    // surely the one meant.
+    for (const QCommandLineOption* option : {&presetOption, &speedOption, &separatorOption, &maxStepsOption,
+                                             &outputOption, &orbitPngOption, &velocityPngOption}) {
+        if (parser.values(*option).size() > 1) {
+            Fail(QStringLiteral("Die Option --%1 ist mehrfach angegeben; sie nimmt nur einen Wert.")
+                     .arg(option->names().first()));
+        }
     }
 
     raumsonde::HeadlessOptions options;
@@ -168,7 +177,7 @@ int main(int argc, char* argv[]) {
     }
     options.SpeedText = raumsonde::kLaunchPresets[presetIndex - 1].SpeedText;
     options.JupiterOn = raumsonde::kLaunchPresets[presetIndex - 1].JupiterOn;
-    if (parser.isSet(speedOption)) options.SpeedText = parser.value(speedOption).toStdString();
+    if (parser.isSet(speedOption)) options.SpeedText = raumsonde::ArgumentBytes(parser.value(speedOption));
     if (parser.isSet(jupiterOption) && parser.isSet(noJupiterOption)) {
         Fail(QStringLiteral("--jupiter und --no-jupiter schließen einander aus."));
     }
@@ -192,67 +201,59 @@ int main(int argc, char* argv[]) {
         options.MaxSteps = n;
     }
 
-    // The files appear only when the run is complete: each is opened now, so
-    // a bad path fails before the run, and renamed into place only once
-    // everything has been written.
-    std::optional<OutputFile> outputFile, orbitPng, velocityPng;
-    const auto discardAll = [&] {
-        for (std::optional<OutputFile>* file : {&outputFile, &orbitPng, &velocityPng}) {
-            if (*file) (*file)->Discard();
-        }
-    };
-    const auto failWriting = [&](OutputFile& file, const char* kind) {
-        const QString message = QStringLiteral("%1 '%2' kann nicht geschrieben werden: %3")
-                                    .arg(QString::fromUtf8(kind), file.Path(), file.ErrorText());
-        discardAll();
+    // The files appear only when the run is complete, all of them or none:
+    // each is checked and opened now, so a bad path fails before the run.
+    raumsonde::OutputFiles files;
+    const auto failAll = [&files](const std::string& message) {
+        files.DiscardAll();
         Fail(message);
     };
-    constexpr const char* kCsvFile = "Ausgabedatei";
-    constexpr const char* kPictureFile = "Bilddatei";
-    for (const auto& [option, file, kind] : {std::tuple{&outputOption, &outputFile, kCsvFile},
-                                             std::tuple{&orbitPngOption, &orbitPng, kPictureFile},
-                                             std::tuple{&velocityPngOption, &velocityPng, kPictureFile}}) {
-        if (!parser.isSet(*option)) continue;
-        file->emplace(parser.value(*option));
-        if (!(*file)->Open()) failWriting(**file, kind);
+    const std::string csvFile = "Ausgabedatei", pictureFile = "Bilddatei";
+    std::optional<raumsonde::OutputFiles::Handle> csvOut, orbitOut, velocityOut;
+    try {
+        for (const auto& [option, handle, kind] : {std::tuple{&outputOption, &csvOut, &csvFile},
+                                                   std::tuple{&orbitPngOption, &orbitOut, &pictureFile},
+                                                   std::tuple{&velocityPngOption, &velocityOut, &pictureFile}}) {
+            if (parser.isSet(*option)) *handle = files.Add(raumsonde::ArgumentBytes(parser.value(*option)), *kind);
+        }
+        if (!csvOut) csvOut = files.AddStandardOutput();
+    } catch (const raumsonde::OutputError& e) {
+        failAll(e.what());
     }
     // Drawn only when asked for: a CSV-only run spends nothing on pictures.
     std::optional<raumsonde::HeadlessCharts> charts;
-    if (orbitPng || velocityPng) charts.emplace();
+    if (orbitOut || velocityOut) charts.emplace();
 
-    std::string csv = raumsonde::kCsvHeader;
-    csv += '\n';
+    files.Write(*csvOut, std::string(raumsonde::kCsvHeader) + '\n');
     ProgressBar progress(isatty(STDERR_FILENO) == 1);
     raumsonde::HeadlessSummary summary;
     try {
         summary = raumsonde::RunHeadless(
             options,
-            [&csv](const std::string& line) {
-                csv += line;
-                csv += '\n';
+            [&files, &csvOut](const std::string& line) {
+                files.Write(*csvOut, line);
+                files.Write(*csvOut, "\n");
             },
             [&progress](double fraction) { progress.Update(fraction); }, charts ? &*charts : nullptr);
     } catch (const raumsonde::SimError& e) {
         progress.Finish();
-        discardAll();
-        Fail(QString::fromUtf8(e.what()));
+        failAll(e.what());
     }
     progress.Finish();
 
-    // The pictures as they stand when the run ends: trail, orbit names, curves.
-    if (orbitPng && !charts->Orbit.Picture().save(orbitPng->Device(), "PNG")) failWriting(*orbitPng, kPictureFile);
-    if (velocityPng && !charts->Velocity.Picture().save(velocityPng->Device(), "PNG")) {
-        failWriting(*velocityPng, kPictureFile);
+    // The pictures as they stand when the run ends: trail, orbit names,
+    // curves. A write error shows at the commit; a picture the encoder
+    // refuses is its own failure.
+    for (const auto& [handle, picture] : {std::pair{orbitOut, charts ? &charts->Orbit.Picture() : nullptr},
+                                          std::pair{velocityOut, charts ? &charts->Velocity.Picture() : nullptr}}) {
+        if (handle && !picture->save(files.Device(*handle), "PNG") && !files.Failed(*handle)) {
+            failAll("Das Bild kann nicht als PNG kodiert werden.");
+        }
     }
-    if (outputFile) {
-        if (!outputFile->Write(csv)) failWriting(*outputFile, kCsvFile);
-    } else if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-        discardAll();
-        Fail(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
-    }
-    for (const auto& [file, kind] : {std::pair{&orbitPng, kPictureFile}, std::pair{&velocityPng, kPictureFile},
-                                     std::pair{&outputFile, kCsvFile}}) {
-        if (*file && !(*file)->Commit()) failWriting(**file, kind);
+    try {
+        files.CommitAll();
+    } catch (const raumsonde::OutputError& e) {
+        Fail(std::string(e.what()));
     }
     std::fprintf(stderr, "%s\n", raumsonde::SummaryLine(summary).c_str());
     return 0;

@@ -42,9 +42,9 @@ longest=$(( 128 * 1024 - 1 ))
 ones=$(head -c "$longest" /dev/zero | tr '\0' '1')
 
 # Speeds, read with "." as the separator.
-speed() { local what="$1" match="$2" expected="$3" text="$4"; shift 4
-          reject "speed $what" "$match" "$expected" --speed "$text" --decimal-separator . --max-steps 6000 \
-                 --output "$previous" "$@"; }
+speed() { local what="$1" match="$2" expected="$3" text="$4" steps="${5:-6000}"
+          reject "speed $what" "$match" "$expected" --speed "$text" --decimal-separator . --max-steps "$steps" \
+                 --output "$previous"; }
 speed "1e4000 (extended, beyond a double)" exact "Gleitkommaüberlauf" "1e4000"
 speed "-1e4000"                          exact "Gleitkommaüberlauf" "-1e4000"
 speed "nan"                              exact "$(not_a_number nan)" "nan"
@@ -57,7 +57,7 @@ speed "lone +"                           exact "$(not_a_number +)" "+"
 speed "lone -"                           exact "$(not_a_number -)" "-"
 speed "$longest digits (beyond range)"   exact "$(not_a_number "$ones")" "$ones"
 # 0.01 × speed does not fit 64 bits at the start: fails before any step.
-speed "1e21 at the start"                exact "Ungültige Gleitkommaoperation" "1e21" --max-steps 0
+speed "1e21 at the start"                exact "Ungültige Gleitkommaoperation" "1e21" 0
 # Valid at the start; the speed readout of the first sample (step 6000)
 # does not fit 64 bits.
 speed "1e19 at the first sample"         exact "Ungültige Gleitkommaoperation" "1e19"
@@ -92,6 +92,72 @@ if [ "$(id -u)" -ne 0 ]; then
 else
     skip "output into a read-only folder (root writes into any folder)"
 fi
+
+# One value per option, one file per output.
+for option in --preset --speed --decimal-separator --max-steps --output --orbit-png --velocity-png; do
+    case "$option" in
+    --output | --orbit-png | --velocity-png) values=("$previous" "$work/zwei") ;;
+    --decimal-separator) values=(, .) ;;
+    *) values=(1 1) ;;
+    esac
+    reject "$option twice" exact "Die Option $option ist mehrfach angegeben; sie nimmt nur einen Wert." \
+        "$option" "${values[0]}" "$option" "${values[1]}"
+done
+same_file() {  # same_file DESCRIPTION FIRST SECOND
+    reject "the same file twice: $1" exact "Bilddatei '$3' kann nicht geschrieben werden: Dieselbe Datei ist schon als Ausgabedatei '$2' angegeben; jede Ausgabe braucht ihre eigene Datei." \
+        --max-steps 10 --output "$2" --orbit-png "$3"
+}
+same_file "by the same name" "$previous" "$previous"
+same_file "by another spelling" "$previous" "$work/./previous.csv"
+same_file "not yet there" "$work/neu.csv" "$work//neu.csv"
+
+# Qt's parser speaks German, wrapped in our own German.
+reject "value missing" exact "Ungültige Befehlszeile: Nach '--output' fehlt der Wert." --output
+reject "value for a switch" exact "Ungültige Befehlszeile: Wert unerwartet nach '--jupiter'." --jupiter=ja
+reject "Qt's own help" exact "Unbekannte Option: help-all" --help-all
+reject "Qt's own platform option (read as -p -l ...)" exact "Unbekannte Option: p" -platform xcb --output "$previous"
+
+# File names are bytes: one that is not UTF-8 is written as given, and a
+# message shows it as given.
+"$sim" --max-steps 10 --output "$work/lauf"$'\xff'".csv" >/dev/null 2>&1
+check "non-UTF-8 file name: exit 0" test $? -eq 0
+check "non-UTF-8 file name: written under exactly that name" test -f "$work/lauf"$'\xff'".csv"
+rm -f "$work/lauf"$'\xff'".csv"
+reject "non-UTF-8 folder that is missing" exact \
+    "Ausgabedatei '$work/fehlt"$'\xff'"/x.csv' kann nicht geschrieben werden: Datei oder Ordner nicht gefunden." \
+    --max-steps 10 --output "$work/fehlt"$'\xff'"/x.csv"
+
+# A symbolic link at the output path: followed to its file, which is
+# replaced, except when it lies in a sticky folder everyone may write to and
+# belongs neither to the user nor to the folder's owner.
+links="$(mktemp -d)"
+mkdir "$links/shared" "$links/plain" && chmod 1777 "$links/shared"
+printf 'geheim\n' >"$links/victim"
+followed() {  # followed DESCRIPTION LINK
+    printf 'geheim\n' >"$links/victim"
+    "$sim" --max-steps 10 --output "$2" >/dev/null 2>&1
+    check "$1: exit 0" test $? -eq 0
+    check "$1: the link is still a link" test -L "$2"
+    check "$1: its file replaced" grep -q '^step,' "$links/victim"
+    check "$1: nothing else in the link's folder" test "$(ls -A "$(dirname "$2")")" = "$(basename "$2")"
+}
+ln -s ../victim "$links/shared/mine"
+followed "own link in a sticky folder" "$links/shared/mine"
+ln -s ../victim "$links/plain/link"
+if [ "$(id -u)" -eq 0 ] && chown -h nobody "$links/plain/link" 2>/dev/null; then
+    followed "someone else's link in a plain folder" "$links/plain/link"
+    ln -s ../victim "$links/shared/planted" && chown -h nobody "$links/shared/planted"
+    printf 'geheim\n' >"$links/victim"
+    "$sim" --max-steps 10 --output "$links/shared/planted" >"$work/out" 2>"$work/err"
+    check "planted link in a sticky folder: exit 2" test $? -eq 2
+    check "planted link in a sticky folder: message" test "$(cat "$work/err")" = \
+        "Ausgabedatei '$links/shared/planted' kann nicht geschrieben werden: Der symbolische Verweis '$links/shared/planted' liegt in einem für alle beschreibbaren Ordner mit Sticky-Bit und gehört weder Ihnen noch dem Besitzer des Ordners; ihm wird nicht gefolgt."
+    check "planted link in a sticky folder: its file untouched" test "$(cat "$links/victim")" = geheim
+    rm -f "$work/out" "$work/err"
+else
+    skip "links owned by someone else (only root can make them)"
+fi
+rm -rf "$links"
 
 # Odd but valid launches.
 "$sim" --max-steps 0 >"$work/zero" 2>/dev/null

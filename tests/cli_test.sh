@@ -62,6 +62,14 @@ check "pictures: PNG signature" test "$(head -c 8 "$work/orbit.png" | od -An -tx
 # and runs down column 93 to the first sample's (93, 41).
 check "pictures: trail pixel" test "$("$probe" "$work/orbit.png" 976 249)" = "$(printf '1000 500\n0 0 0')"
 check "pictures: curve" test "$("$probe" "$work/velocity.png" 93 7 93 30)" = "$(printf '1000 500\n0 0 0\n0 0 0')"
+# Whatever platform the user's settings name, a picture run draws offscreen
+# and gives the same picture; none of them may abort it.
+for platform in xcb wayland bogus minimal; do
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM="$platform" QT_QPA_PLATFORMTHEME=gtk3 "$sim" --max-steps 12000 \
+        --decimal-separator , --orbit-png "$work/orbit-$platform.png" >/dev/null 2>"$work/err"
+    check "pictures with QT_QPA_PLATFORM=$platform: exit 0" test $? -eq 0
+    check "pictures with QT_QPA_PLATFORM=$platform: the same picture" cmp -s "$work/orbit.png" "$work/orbit-$platform.png"
+done
 "$sim" --max-steps 0 --orbit-png "$work/orbit0.png" --velocity-png "$work/velocity0.png" >/dev/null 2>&1
 check "pictures without samples: background there" \
     test "$("$probe" "$work/orbit0.png" 976 249)$("$probe" "$work/velocity0.png" 93 7)" = "$(printf '1000 500\n255 255 255')$(printf '1000 500\n255 255 255')"
@@ -93,6 +101,15 @@ check "output into a pipe: the CSV came through" grep -q '^6000,5999,' "$work/fr
 check "--help exits 0" test $? -eq 0
 check "--help lists the options" grep -q -- '--max-steps' "$work/help"
 check "--help lists the pictures" grep -q -- '--velocity-png' "$work/help"
+check "--help offers no Qt options the runner does not take" test -z "$(grep -- '--help-all' "$work/help")"
+if [ -w /dev/full ]; then
+    for option in --help --version; do
+        "$sim" "$option" >/dev/full 2>"$work/err"
+        check "$option onto a full device: exit 2" test $? -eq 2
+        check "$option onto a full device: message" test "$(cat "$work/err")" = \
+            "Die Standardausgabe kann nicht geschrieben werden: Auf dem Gerät ist kein Speicherplatz mehr verfügbar."
+    done
+fi
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "all checks passed"

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,6 +17,7 @@
 #include "constants.h"
 #include "controls.h"
 #include "decimal_separator.h"
+#include "error_box.h"
 #include "errors.h"
 #include "look.h"
 #include "pictures.h"
@@ -99,7 +99,7 @@ TForm1::TForm1(QWidget* parent)
       orbitChart_(OrbitChartBackground()),
       velocityChart_(VelocityChartBackground()) {
     ReportError = [this](const QString& text) {
-        QMessageBox::critical(this, ProgramTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(text));
+        ShowErrorBox(this, ProgramTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(text));
     };
     BuildControls();
     ConnectHandlers();

@@ -1,0 +1,86 @@
+// The files a run writes: all of them appear, complete, or none does.
+//
+// Each output is written to a temporary file beside its target (unnamed where
+// the file system has them, "NAME.raumsonde-XXXXXX" otherwise). CommitAll()
+// first makes every temporary file durable (all writes, fsync, close
+// checked), then swaps them into place one by one; if a later one fails, the
+// earlier ones are swapped back, so the old files stay as they were, with
+// their mode. Named temporary files are removed on SIGINT, SIGTERM and SIGHUP
+// and at exit; only SIGKILL can leave one behind.
+//
+// A symbolic link at an output path is followed and its target replaced,
+// unless the link lies in a sticky folder that everyone may write to (/tmp)
+// and belongs neither to the user nor to the folder's owner: the rule of the
+// kernel's protected_symlinks, so that a planted link cannot redirect a
+// program run by root onto another file. Devices and pipes (/dev/null, a
+// FIFO) and the standard output are written in place at commit, after every
+// file is ready.
+//
+// Paths are byte strings as given on the command line; messages are German,
+// UTF-8, with the path's bytes as they are.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QIODevice;
+
+namespace raumsonde {
+
+// A failure with its German message for the user.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The German text of an errno value, as the user reads it after a colon.
+// Never English, never "Unknown error": an unlisted value is given by number.
+std::string SystemErrorText(int error);
+
+class OutputFiles {
+public:
+    using Handle = std::size_t;
+
+    OutputFiles();
+    ~OutputFiles();  // discards whatever is not committed
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+
+    // Registers an output. `kind` names it in messages ("Ausgabedatei",
+    // "Bilddatei"). The path is checked and the temporary file opened now, so
+    // that a bad path fails before the work. Throws OutputError, also when
+    // the path names a file that is already an output of this set.
+    Handle Add(const std::string& path, const std::string& kind);
+    // The standard output as one more output of the set.
+    Handle AddStandardOutput();
+
+    // Appends bytes. False after a failure; CommitAll() then throws it.
+    bool Write(Handle output, std::string_view bytes);
+    // The same output as a write-only device (for QImage::save); owned by
+    // the set.
+    QIODevice* Device(Handle output);
+    // Whether a write to this output has failed.
+    bool Failed(Handle output) const;
+
+    // Puts every output in place, or none. Throws OutputError with the
+    // first failure; the set is discarded then.
+    void CommitAll();
+    // Drops every temporary file; the targets stay as they were.
+    void DiscardAll() noexcept;
+
+private:
+    struct Output;
+    struct Staged;
+    Output& At(Handle output);
+    void FlushBuffer(Output& output);
+    [[noreturn]] void Throw(std::string message);
+    void RollBack(std::vector<Staged>& placed, std::string& message) noexcept;
+
+    std::vector<std::unique_ptr<Output>> outputs_;
+};
+
+}  // namespace raumsonde
