@@ -83,14 +83,18 @@ printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected list (- expected, + packaged)"
 
 # --- Debian's tools ---------------------------------------------------------
-lintian_args=(--no-tag-display-limit --display-info)
+# No errors and no warnings. Of the infos shown, the spelling ones take
+# German words for misspelt English, and the hardening ones ask for build
+# flags the project leaves to its own CMake settings.
+lintian_args=(--fail-on error,warning --tag-display-limit 0 --display-info)
 [ "$(id -u)" = 0 ] && lintian_args+=(--allow-root)
 lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1
+case $? in
+    0) ;;
+    2) fail "lintian reports errors or warnings" ;;
+    *) fail "lintian itself failed" ;;
+esac
 sed 's/^/lintian: /' "$work/lintian.log"
-grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
-# Each remaining warning is explained where the package is defined.
-known_warnings='hardening-no-fortify-functions'
-grep '^W: ' "$work/lintian.log" | grep -vE " ($known_warnings)( |$)" && fail "lintian reports new warnings"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -171,10 +175,11 @@ else
 fi
 
 # The window program answers without opening a window.
-window_version=$(QT_QPA_PLATFORM=offscreen /usr/bin/raumsonde --version 2>&1) ||
+# A program that ignored the options would open its window and never end.
+window_version=$(QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/raumsonde --version 2>&1) ||
     fail "raumsonde --version fails: $window_version"
 [[ "$window_version" == *"$version"* ]] || fail "raumsonde --version does not say $version: $window_version"
-if QT_QPA_PLATFORM=offscreen /usr/bin/raumsonde --help >"$work/window-help.txt" 2>&1; then
+if QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/raumsonde --help >"$work/window-help.txt" 2>&1; then
     compare_options raumsonde "$work/window-help.txt" /usr/share/man/man1/raumsonde.1.gz
 else
     cat "$work/window-help.txt"
