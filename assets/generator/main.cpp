@@ -1,5 +1,7 @@
 // Draws the program's built-in pictures into PNG files, which the build then
-// compiles into the program. Run as part of the build:
+// compiles into the program, and the menu icons the package installs into
+// the hicolor theme (OUTPUT_DIRECTORY/hicolor/NxN/apps/raumsonde.png). Run as
+// part of the build:
 //
 //   raumsonde_picture_generator FONT_DIRECTORY OUTPUT_DIRECTORY
 //
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "charts.h"
 #include "fonts.h"
@@ -49,7 +52,12 @@ int main(int argc, char** argv) {
         Save(DrawOrbitChart(), output, "orbit_chart.png");
         Save(DrawVelocityChart(fonts), output, "velocity_chart.png");
         Save(DrawInfoPage(fonts), output, "info_page.png");
-        Save(DrawProgramIcon(fonts), output, "raumsonde.png");
+        Save(DrawProgramIcon(fonts, CompiledProgramIconSize), output, "raumsonde.png");
+        for (const int size : ProgramIconSizes) {
+            const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+            if (!output.mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
+            Save(DrawProgramIcon(fonts, size), QDir(output.filePath(folder)), "raumsonde.png");
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "raumsonde_picture_generator: %s\n", error.what());

@@ -2,12 +2,23 @@
 
 #include <QImage>
 
+#include <array>
+
 #include "fonts.h"
 
 namespace raumsonde::generator {
 
-// The program icon: 48 × 48, "Raum" over "sonde" in white on black, grey
-// levels only, so that it keeps within a 256-colour palette.
-QImage DrawProgramIcon(const PictureFonts& fonts);
+// The sizes of the menu icon in the hicolor theme, px; 48 is also the one
+// compiled into the program as its window icon.
+inline constexpr std::array<int, 8> ProgramIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+inline constexpr int CompiledProgramIconSize = 48;
+
+// DrawProgramIcon — the program icon, size × size px, set at that size
+// (never scaled from another): "Raum" over "sonde" in white on black, grey
+// levels only, so that it keeps within a 256-colour palette. Below
+// LegibleWordsSize the two words would need letters a few pixels high, so
+// the small icons show the "R" alone.
+inline constexpr int LegibleWordsSize = 32;  // px
+QImage DrawProgramIcon(const PictureFonts& fonts, int size);
 
 }  // namespace raumsonde::generator
