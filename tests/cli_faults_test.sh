@@ -15,22 +15,10 @@ part="${4:-table}"
 . "$(dirname "$0")/check.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-d="$work/d"
+. "$(dirname "$0")/output_folder.sh"
 no_space="Auf dem Gerät ist kein Speicherplatz mehr verfügbar"
 io_error="Ein- oder Ausgabefehler des Geräts"
 quota="Das zugewiesene Speicherkontingent ist erschöpft"
-
-# The earlier files, each with a mode of its own; geschw.png is new.
-fresh() {
-    rm -rf "$d" && mkdir "$d"
-    printf 'ein früherer Lauf\n' >"$d/lauf.csv" && chmod 0444 "$d/lauf.csv"
-    printf 'altes Bild\n' >"$d/bahn.png" && chmod 0640 "$d/bahn.png"
-}
-# Name, mode and content of everything in the folder.
-snapshot() (
-    cd "$d" && shopt -s dotglob nullglob && files=(*) && [ ${#files[@]} -gt 0 ] || exit 0
-    stat -c '%n %a' -- "${files[@]}" && md5sum -- "${files[@]}"
-)
 outputs() {  # outputs SET: the options for a set of outputs
     case "$1" in
     csv) echo --output "$d/lauf.csv" ;;

@@ -12,16 +12,7 @@ no_tmpfile_shim="$2"
 . "$(dirname "$0")/check.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-d="$work/d"
-fresh() {
-    rm -rf "$d" && mkdir "$d"
-    printf 'ein früherer Lauf\n' >"$d/lauf.csv" && chmod 0444 "$d/lauf.csv"
-    printf 'altes Bild\n' >"$d/bahn.png" && chmod 0640 "$d/bahn.png"
-}
-snapshot() (
-    cd "$d" && shopt -s dotglob nullglob && files=(*) && [ ${#files[@]} -gt 0 ] || exit 0
-    stat -c '%n %a' -- "${files[@]}" && md5sum -- "${files[@]}"
-)
+. "$(dirname "$0")/output_folder.sh"
 # How many temporary files the process has open in the folder: unnamed ones
 # show as "#NUMBER (deleted)", named ones by their name.
 temp_files() { ls -l "/proc/$1/fd" 2>/dev/null | grep -cE -- "$d/(#|[a-z]+\.(csv|png)\.raumsonde-)"; }
