@@ -33,7 +33,8 @@ void TForm1::FollowFocus(QWidget* now) {
 
 bool TForm1::Covered(const QWidget* control) const {
     // The window's own children stack in creation order; a later one that
-    // is shown and spans the control hides it.
+    // is shown and spans the control hides it. (Message boxes are children
+    // too, but windows of their own.)
     const QWidget* own = control;
     while (own && own->parentWidget() != this) own = own->parentWidget();
     if (!own) return false;
@@ -42,7 +43,7 @@ bool TForm1::Covered(const QWidget* control) const {
     for (const QObject* o : children()) {
         if (o == own) {
             above = true;
-        } else if (auto* w = qobject_cast<const QWidget*>(o); above && w && !w->isHidden() &&
+        } else if (auto* w = qobject_cast<const QWidget*>(o); above && w && !w->isWindow() && !w->isHidden() &&
                                                                w->geometry().contains(area)) {
             return true;
         }
