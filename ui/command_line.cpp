@@ -3,6 +3,9 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace raumsonde {
 
 std::optional<double> ParseZoom(const QString& text) {
@@ -14,6 +17,16 @@ std::optional<double> ParseZoom(const QString& text) {
     const double zoom = t.toDouble(&ok);
     if (!ok || zoom < kMinZoom || zoom > kMaxZoom) return std::nullopt;
     return zoom;
+}
+
+double FittingZoom(double requested, QSizeF available, double titleBar) {
+    // The info page spans 8 to 1008 across and 8 to 713 down; the same
+    // margin on the far sides.
+    constexpr double kDesignedWidth = 1016;
+    constexpr double kDesignedHeight = 721;
+    const double fit = std::min(available.width() / kDesignedWidth, (available.height() - titleBar) / kDesignedHeight);
+    const double zoom = std::min(requested, std::floor(fit * 100) / 100);
+    return std::max(zoom, kMinZoom);
 }
 
 WindowCommandLine ParseWindowCommandLine(const QStringList& arguments, const QString& zoomEnvironment) {
@@ -28,7 +41,8 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments, const QSt
                                      QStringLiteral("Die Version anzeigen."));
     const QCommandLineOption zoom(QStringLiteral("zoom"),
                                   QStringLiteral("Fenster um den Faktor F vergrößern, F von 1 bis 4 (etwa 1,5 oder "
-                                                 "2; Dezimaltrennzeichen \",\" oder \".\"). Vorgabe: 1."),
+                                                 "2; Dezimaltrennzeichen \",\" oder \".\"), höchstens so weit, wie "
+                                                 "der Bildschirm Platz bietet. Vorgabe: 1."),
                                   QStringLiteral("F"));
     parser.addOptions({help, version, zoom});
 

@@ -1,6 +1,7 @@
 // The window program's command line: --help, --version and the zoom.
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,14 @@ constexpr double kMaxZoom = 4.0;
 // blanks are ignored. Anything else (signs, exponents, "nan", an empty
 // text, values out of range) gives nothing.
 std::optional<double> ParseZoom(const QString& text);
+
+// The largest zoom up to `requested` at which the designed window (the info
+// page and its margin, 1016 × 721 px) still fits a maximised window on a
+// screen whose free area (without the desktop's panels) is `available`, in
+// the screen's own unscaled pixels; `titleBar` px of it go to the window's
+// title bar. Rounded down to hundredths; never below kMinZoom, where the
+// window is as designed whatever the screen.
+double FittingZoom(double requested, QSizeF available, double titleBar = 40);
 
 struct WindowCommandLine {
     enum class Action { Run, Help, Version, Fail };

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -19,6 +21,36 @@ QStringList Arguments(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// The window does not scroll: a zoom at which START lies below the screen's
+// edge would leave the user a picture of the chart's upper left corner (as
+// "200 %" on a 1920 × 1080 projector). The screen's size is known only to
+// an application object, so a first one looks before the real one starts
+// with the zoom in place.
+void FitZoomToScreen(double& zoom) {
+    QSizeF available;
+    {
+        qunsetenv("QT_SCALE_FACTOR");  // the screen as it is; ours comes after
+        int probeArgc = 1;
+        char* probeArgv[] = {nullptr, nullptr};
+        QByteArray name = QByteArrayLiteral("raumsonde");
+        probeArgv[0] = name.data();
+        QGuiApplication probe(probeArgc, probeArgv);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) available = screen->availableGeometry().size();
+    }
+    if (available.isEmpty()) return;
+    const double fitting = raumsonde::FittingZoom(zoom, available);
+    if (fitting >= zoom) return;
+    const auto german = [](double v) { return QString::number(v, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    const QString note = QStringLiteral("Hinweis: Zoom %1 ist zu groß für diesen Bildschirm (%2 × %3); das Fenster "
+                                        "öffnet mit Zoom %4.")
+                             .arg(german(zoom))
+                             .arg(available.width())
+                             .arg(available.height())
+                             .arg(german(fitting));
+    std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
+    zoom = fitting;
 }
 
 }  // namespace
@@ -50,6 +82,7 @@ int main(int argc, char* argv[]) {
             break;
         }
     }
+    if (line.Zoom && *line.Zoom > raumsonde::kMinZoom) FitZoomToScreen(*line.Zoom);
     // Qt scales the whole window by this factor: positions and sizes stay in
     // the designed pixels, fonts and pictures grow with them. Pictures are
     // drawn without smoothing, so at whole factors each chart pixel becomes a

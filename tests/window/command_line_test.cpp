@@ -17,6 +17,8 @@ class CommandLineTest : public QObject {
 private slots:
     void decide_data();
     void decide();
+    void fitToScreen_data();
+    void fitToScreen();
 };
 
 void CommandLineTest::decide_data() {
@@ -93,6 +95,33 @@ void CommandLineTest::decide() {
     }
     if (action == Action::Fail && !text.endsWith(QLatin1Char(' '))) QCOMPARE(line.Text, text);
     else QVERIFY2(line.Text.contains(text), qPrintable(line.Text));
+}
+
+void CommandLineTest::fitToScreen_data() {
+    QTest::addColumn<double>("requested");
+    QTest::addColumn<QSizeF>("available");  // the screen's free area, unscaled
+    QTest::addColumn<double>("zoom");
+    // The designed window with its margin is 1016 × 721, plus 40 for the title bar.
+    QTest::newRow("200 % on a 1920 × 1080 projector") << 2.0 << QSizeF(1920, 1080) << 1.44;
+    QTest::newRow("150 % on a 1920 × 1080 projector") << 1.5 << QSizeF(1920, 1080) << 1.44;
+    QTest::newRow("1.4 fits 1920 × 1080 as asked") << 1.4 << QSizeF(1920, 1080) << 1.4;
+    QTest::newRow("200 % with a 48-px panel at 1920 × 1080") << 2.0 << QSizeF(1920, 1032) << 1.37;
+    QTest::newRow("200 % on 2560 × 1440") << 2.0 << QSizeF(2560, 1440) << 1.94;
+    QTest::newRow("200 % on 4K") << 2.0 << QSizeF(3840, 2160) << 2.0;
+    QTest::newRow("400 % on 4K: the width decides") << 4.0 << QSizeF(3840, 2160) << 2.94;
+    QTest::newRow("a narrow screen: the width decides") << 2.0 << QSizeF(1280, 1600) << 1.25;
+    QTest::newRow("exactly enough for 2") << 2.0 << QSizeF(2032, 1482) << 2.0;
+    QTest::newRow("one pixel short of 2") << 2.0 << QSizeF(2032, 1481) << 1.99;
+    QTest::newRow("150 % on 1366 × 768: no room") << 1.5 << QSizeF(1366, 768) << 1.0;
+    QTest::newRow("a screen smaller than the design stays at 1") << 2.0 << QSizeF(800, 600) << 1.0;
+    QTest::newRow("an odd factor that fits stays as it is") << 1.237 << QSizeF(3840, 2160) << 1.237;
+}
+
+void CommandLineTest::fitToScreen() {
+    QFETCH(double, requested);
+    QFETCH(QSizeF, available);
+    QFETCH(double, zoom);
+    QCOMPARE(raumsonde::FittingZoom(requested, available), zoom);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
