@@ -120,6 +120,14 @@ void KeyboardTest::arrowsInRadioGroups() {
         QVERIFY2(form_->panel_v->isVisible() == row.VelocityPage, name + ": velocity page");
         QVERIFY2(Focused() == row.Focus(*form_), name + ": focus on " + NameOf(Focused()).toLatin1());
     }
+    // With Shift held the same: selected, handler run, focus on START.
+    form_->RadioButton6->click();
+    form_->Edit1->setText(QStringLiteral("typed"));
+    form_->RadioButton6->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    QVERIFY(form_->RadioButton7->isChecked());
+    QCOMPARE(form_->Edit1->text(), QStringLiteral("13670"));
+    QCOMPARE(Focused(), static_cast<QWidget*>(form_->Button1));
     // Enter after a preset chosen by arrow starts a run with that preset.
     form_->RadioButton4->click();
     form_->RadioButton4->setFocus(Qt::TabFocusReason);
