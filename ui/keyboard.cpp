@@ -78,9 +78,10 @@ bool TForm1::focusNextPrevChild(bool next) {
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
     auto* radio = qobject_cast<QRadioButton*>(watched);
-    const auto* key = static_cast<QKeyEvent*>(e);
-    if (!radio || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::eventFilter(watched, e);
-    switch (key->key()) {
+    if (!radio) return QWidget::eventFilter(watched, e);
+    // With any modifier too: the button's own handling of the arrows would
+    // select first and focus after, leaving the focus on the radio button.
+    switch (static_cast<QKeyEvent*>(e)->key()) {
     case Qt::Key_Down:
     case Qt::Key_Right:
         SelectNeighbour(radio, true);
