@@ -333,8 +333,16 @@ void KeyboardTest::readoutsShowTheStartOfLongTexts() {
     form_->Button7->click();
     form_->Edit1->setText(QStringLiteral("1e15"));
     form_->OnPausedSeen = [&] { form_->Button5->click(); };
-    At(*form_, 50, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+    // Stopped right after the first sample, so the texts are always the same.
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, form_.get(), [&] {
+        if (form_->State.StepCount >= raumsonde::SampleInterval) form_->State.Time = raumsonde::StopMarkerTime;
+    });
+    stopper.start();
     form_->Button1->click();
+    stopper.stop();
+    QCOMPARE(form_->State.StepCount, raumsonde::SampleInterval);
     QVERIFY(errors_.isEmpty());
     const auto check = [&](QLineEdit* field) {
         const QString text = field->text();
