@@ -72,6 +72,41 @@ void MarkerLayer::paintEvent(QPaintEvent*) {
     PaintOrbitMarkers(painter, markers_->Earth, markers_->Jupiter);
 }
 
+// Orange-red: stands out on the slate panels, the white boxes and fields,
+// and the charts' black and white alike.
+const QColor FocusRing::kColour(0xE6, 0x4A, 0x00);
+
+FocusRing::FocusRing(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void FocusRing::Follow(QWidget* control) {
+    if (!control) {
+        hide();
+        return;
+    }
+    QRect shown = control->rect();
+    for (QWidget* p = control->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        shown &= QRect(control->mapFrom(p, QPoint(0, 0)), p->size());
+    if (parentWidget() != control) setParent(control);
+    setGeometry(shown);
+    raise();
+    show();
+    update();
+}
+
+void FocusRing::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), kWidth), kColour);
+    painter.fillRect(QRect(r.left(), r.bottom() - kWidth + 1, r.width(), kWidth), kColour);
+    painter.fillRect(QRect(r.left(), r.top(), kWidth, r.height()), kColour);
+    painter.fillRect(QRect(r.right() - kWidth + 1, r.top(), kWidth, r.height()), kColour);
+}
+
 Panel::Panel(QWidget* parent, bool bevel) : QFrame(parent) {
     setAutoFillBackground(true);
     if (bevel) {

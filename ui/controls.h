@@ -60,6 +60,24 @@ private:
     std::optional<Markers> markers_;
 };
 
+// The keyboard focus made visible from across a classroom: a ring in a
+// strong colour drawn over the focused control, inside its own rectangle so
+// that no control grows or moves. Mouse clicks pass through it.
+class FocusRing : public QWidget {
+public:
+    static constexpr int kWidth = 2;  // px at 96 dpi; the zoom scales it
+    static const QColor kColour;
+
+    explicit FocusRing(QWidget* parent);
+    // Moves the ring onto `control` (nullptr: hides it). The ring covers the
+    // part of the control its parents show, so a control that reaches past
+    // its panel's edge still gets all four sides.
+    void Follow(QWidget* control);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 // A panel: filled with the palette's window colour, with an optional raised
 // 1-px bevel.
 class Panel : public QFrame {

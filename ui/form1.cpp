@@ -106,7 +106,11 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The ring lives inside whichever control had the focus; the controls
+    // go before the connection would.
+    QObject::disconnect(focusFollower_);
+}
 
 void TForm1::BuildControls() {
     setObjectName(QStringLiteral("Form1"));
@@ -236,7 +240,7 @@ void TForm1::BuildControls() {
     chain({Edit1, Button1, Button4, Button5, Button3, Button2, Button6, CheckBox1, RadioButton3, RadioButton4,
            RadioButton5, RadioButton6, RadioButton7, Edit2, Edit3, Edit5, Edit4, Edit7, Edit8, RadioButton1,
            RadioButton2, ScrollBar1, Button8, Button9, Button7});
-    for (QLineEdit* e : {Edit2, Edit3, Edit5, Edit4, Edit7, Edit8}) e->setFocusPolicy(Qt::ClickFocus);
+    SetUpKeyboard();
 
     // The restored window: client area 1204 × 988 with its frame at (266, 0).
     resize(1204, 988);
@@ -314,9 +318,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 void TForm1::ShowCalendarDate(double julianDay) {
     const DateTexts date = CalendarDateTexts(julianDay);
-    Edit4->setText(QString::fromStdString(date.Day));
-    Edit7->setText(QString::fromStdString(date.Month));
-    Edit8->setText(QString::fromStdString(date.Year));
+    ShowReadout(Edit4, QString::fromStdString(date.Day));
+    ShowReadout(Edit7, QString::fromStdString(date.Month));
+    ShowReadout(Edit8, QString::fromStdString(date.Year));
 }
 
 void TForm1::ResetSimulation() {
@@ -426,8 +430,11 @@ void TForm1::Hide(QWidget* control) {
 
 void TForm1::Focus(QWidget* control) {
     // A control hidden by a command handled in between cannot take the
-    // focus; the move is skipped rather than abandoning the command.
-    if (control->isVisibleTo(this) && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
+    // focus; the move is skipped rather than abandoning the command. So is a
+    // move under the info page: Enter must not press what the user cannot
+    // see.
+    if (control->isVisibleTo(this) && control->isEnabled() && !Covered(control))
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ShowFailure(const std::string& message) {
@@ -451,12 +458,12 @@ void TForm1::Flush() {
     }
     if (pendingReadouts_) {
         const ReadoutTexts& t = *pendingReadouts_;
-        Edit2->setText(QString::fromStdString(t.Speed));
-        Edit3->setText(QString::fromStdString(t.Distance));
-        Edit4->setText(QString::fromStdString(t.Date.Day));
-        Edit7->setText(QString::fromStdString(t.Date.Month));
-        Edit8->setText(QString::fromStdString(t.Date.Year));
-        Edit5->setText(QString::fromStdString(t.Years));
+        ShowReadout(Edit2, QString::fromStdString(t.Speed));
+        ShowReadout(Edit3, QString::fromStdString(t.Distance));
+        ShowReadout(Edit4, QString::fromStdString(t.Date.Day));
+        ShowReadout(Edit7, QString::fromStdString(t.Date.Month));
+        ShowReadout(Edit8, QString::fromStdString(t.Date.Year));
+        ShowReadout(Edit5, QString::fromStdString(t.Years));
         pendingReadouts_.reset();
     }
     sinceRefresh_.start();

@@ -24,6 +24,7 @@ class QScrollBar;
 
 namespace raumsonde {
 
+class FocusRing;
 class MarkerLayer;
 class Panel;
 class Picture;
@@ -124,14 +125,28 @@ public:
     // Called each time a run's loop sees the pause flag set (for measuring).
     std::function<void()> OnPausedSeen;
 
+    // Whether a control lies under a page the user sees in its place (the
+    // info page over everything but its own button).
+    bool Covered(const QWidget* control) const;
+
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Tab and the arrow keys between buttons reach only controls the user
+    // can see, and only the selected button of a radio group.
+    bool focusNextPrevChild(bool next) override;
+    // The arrow keys within a radio group.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildControls();
     void ConnectHandlers();
+    void SetUpKeyboard();
+    bool IsTabStop(const QWidget* control) const;
+    void SelectNeighbour(QRadioButton* from, bool forward);
+    void FollowFocus(QWidget* now);
+    void ShowReadout(QLineEdit* field, const QString& text);
     void PumpEvents();
     void Focus(QWidget* control);
     void Hide(QWidget* control);
@@ -165,6 +180,8 @@ private:
     QRect orbitDirty_, velocityDirty_;
     std::optional<std::pair<Pixel, Pixel>> pendingMarkers_;
     QElapsedTimer sinceRefresh_;
+    FocusRing* focusRing_ = nullptr;
+    QMetaObject::Connection focusFollower_;
 };
 
 // The program's title: the program file's name up to its first dot, every
