@@ -484,7 +484,11 @@ std::int32_t TForm1::QuietPasses() {
 
 void TForm1::AwaitEvents() {
     Flush();
-    if (OnPausedSeen) OnPausedSeen();
+    if (OnPausedSeen) {
+        OnPausedSeen();
+        // A hook that continued the run posted no event to wake the wait.
+        if (!State.Paused) return;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
