@@ -19,6 +19,7 @@
 #include "headless_run.h"
 #include "presets.h"
 #include "qt_german.h"
+#include "sweep_command.h"
 #include "version.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
     bool pictures = false;
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view arg = argv[i];
-        for (const std::string_view name : {"--orbit-png", "--velocity-png"}) {
+        for (const std::string_view name : {"--orbit-png", "--velocity-png", "--plot"}) {
             if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=')) pictures = true;
         }
     }
@@ -111,6 +112,55 @@ private:
     int shown_ = -1;
 };
 
+// A sweep, or the merge of sweep files: the same files as a single run,
+// each appearing only when complete; an interrupted sweep leaves none.
+int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
+                 const raumsonde::HeadlessOptions& options) {
+    std::optional<OutputFile> outputFile, plotPng;
+    const auto discardAll = [&] {
+        for (std::optional<OutputFile>* file : {&outputFile, &plotPng}) {
+            if (*file) (*file)->Discard();
+        }
+    };
+    const auto failWriting = [&](OutputFile& file, const char* kind) {
+        const QString message = QStringLiteral("%1 '%2' kann nicht geschrieben werden: %3")
+                                    .arg(QString::fromUtf8(kind), file.Path(), file.ErrorText());
+        discardAll();
+        Fail(message);
+    };
+    for (const auto& [name, file, kind] : {std::tuple{"output", &outputFile, "Ausgabedatei"},
+                                           std::tuple{"plot", &plotPng, "Bilddatei"}}) {
+        if (!parser.isSet(QString::fromLatin1(name))) continue;
+        file->emplace(parser.value(QString::fromLatin1(name)));
+        if (!(*file)->Open()) failWriting(**file, kind);
+    }
+    raumsonde::SweepProducts products;
+    try {
+        products = raumsonde::RunSweepCommand(parser, mode, options);
+    } catch (const raumsonde::SweepError& e) {
+        discardAll();
+        Fail(QString::fromUtf8(e.what()));
+    }
+    if (products.Signal != 0) {
+        discardAll();
+        std::fprintf(stderr, "%s\n", products.Note.c_str());
+        return 128 + products.Signal;
+    }
+    if (plotPng && !products.Plot->save(plotPng->Device(), "PNG")) failWriting(*plotPng, "Bilddatei");
+    if (outputFile) {
+        if (!outputFile->Write(products.Csv)) failWriting(*outputFile, "Ausgabedatei");
+    } else if (std::fwrite(products.Csv.data(), 1, products.Csv.size(), stdout) != products.Csv.size() ||
+               std::fflush(stdout) != 0) {
+        discardAll();
+        Fail(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+    }
+    for (const auto& [file, kind] : {std::pair{&plotPng, "Bilddatei"}, std::pair{&outputFile, "Ausgabedatei"}}) {
+        if (*file && !(*file)->Commit()) failWriting(**file, kind);
+    }
+    std::fprintf(stderr, "%s\n", products.Note.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -122,7 +172,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Rechnet einen Flug der Raumsonde ohne Fenster bis zum Ende (100 Jahre) und gibt jede\n"
-        "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr."));
+        "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr.\n"
+        "Mit --sweep viele Flüge, je Startgeschwindigkeit eine CSV-Zeile; mit --merge Teile davon zusammen."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption presetOption(QStringLiteral("preset"),
@@ -144,6 +195,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Geschwindigkeitskurven am Ende des Laufs als PNG in diese Datei."), QStringLiteral("DATEI"));
     parser.addOptions({presetOption, speedOption, jupiterOption, noJupiterOption, separatorOption, maxStepsOption,
                        outputOption, orbitPngOption, velocityPngOption});
+    raumsonde::AddSweepOptions(parser);
 
     if (!parser.parse(QCoreApplication::arguments())) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -153,7 +205,13 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
-    if (!parser.positionalArguments().isEmpty()) {
+    raumsonde::SweepMode sweepMode = raumsonde::SweepMode::None;
+    try {
+        sweepMode = raumsonde::SweepModeOf(parser);
+    } catch (const raumsonde::SweepError& e) {
+        Fail(QString::fromUtf8(e.what()));
+    }
+    if (!parser.positionalArguments().isEmpty() && sweepMode != raumsonde::SweepMode::Merge) {
         Fail(QStringLiteral("Unerwartetes Argument: %1").arg(parser.positionalArguments().first()));
     }
 
@@ -191,6 +249,7 @@ int main(int argc, char* argv[]) {
         }
         options.MaxSteps = n;
     }
+    if (sweepMode != raumsonde::SweepMode::None) return RunSweepMode(parser, sweepMode, options);
 
     // The files appear only when the run is complete: each is opened now, so
     // a bad path fails before the run, and renamed into place only once
