@@ -19,13 +19,13 @@ namespace raumsonde {
 
 namespace {
 
-// The plot area inside the picture, px.
-constexpr int kLeft = 190, kRight = SweepPlotWidth - 70, kTop = 150, kBottom = SweepPlotHeight - 250;
+constexpr int kLeft = SweepPlotArea.left(), kRight = SweepPlotArea.right(), kTop = SweepPlotArea.top(),
+              kBottom = SweepPlotArea.bottom();
 
 // Okabe–Ito colours, told apart by every kind of colour vision; the dashes
 // tell the curves apart on a grey projector too.
-const QColor kWithJupiter(0x00, 0x72, 0xB2);
-const QColor kWithoutJupiter(0xD5, 0x5E, 0x00);
+const QColor kWithJupiter(SweepPlotWithJupiter);
+const QColor kWithoutJupiter(SweepPlotWithoutJupiter);
 const QColor kPresetColour(0x55, 0x55, 0x55);
 const QColor kGridColour(0xDD, 0xDD, 0xDD);
 
@@ -137,9 +137,10 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
         axes.SpeedMin -= half;
         axes.SpeedMax += half;
     }
+    // A tenth of headroom keeps the highest point off the frame and below
+    // the presets' numbers.
     const double yStep = TickStep(axes.YearsMax > 0 ? axes.YearsMax : 100, 6);
-    axes.YearsMax = std::max(yStep, std::ceil(axes.YearsMax / yStep - 1e-9) * yStep);
-    if (axes.YearsMax <= axes.YearsMax - yStep) axes.YearsMax += yStep;
+    axes.YearsMax = std::max(yStep, std::ceil(axes.YearsMax * 1.1 / yStep) * yStep);
 
     // Title.
     p.setPen(Qt::black);
@@ -176,14 +177,13 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
 
     // The presets' speeds: a dashed line each, numbered as the window lists them.
     std::map<double, QString> presetNumbers;
-    QString key;
+    QStringList key;
     for (std::size_t i = 0; i < kLaunchPresets.size(); ++i) {
         const double speed = static_cast<double>(ReadStartSpeed(kLaunchPresets[i].SpeedText, '.'));
         if (speed < axes.SpeedMin || speed > axes.SpeedMax) continue;
         QString& numbers = presetNumbers[speed];
         numbers += (numbers.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(i + 1);
-        if (!key.isEmpty()) key += QStringLiteral("    ");
-        key += QStringLiteral("%1 %2").arg(i + 1).arg(QString::fromUtf8(kLaunchPresets[i].Caption));
+        key << QStringLiteral("%1 %2").arg(i + 1).arg(QString::fromUtf8(kLaunchPresets[i].Caption));
     }
     p.setFont(PlotFont(26, true));
     const QFontMetrics badgeMetrics(p.font());
@@ -240,10 +240,22 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     p.setPen(Qt::black);
     p.drawText(QPoint(legendX, kBottom + 151), QStringLiteral("Lücke: Plutobahn nicht erreicht"));
     if (!key.isEmpty()) {
-        p.setFont(PlotFont(24));
-        p.setPen(kPresetColour);
-        p.drawText(QRect(kLeft, kBottom + 178, kRight - kLeft, 60), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                   QStringLiteral("Startszenarien:  ") + key);
+        // Line breaks only between two names, never inside one.
+        p.setFont(PlotFont(26));
+        p.setPen(QColor(0x33, 0x33, 0x33));
+        const QFontMetrics keyMetrics(p.font());
+        const QString gap = QStringLiteral("     ");
+        QString line = QStringLiteral("Startszenarien:") + gap;
+        int y = kBottom + 200;
+        for (const QString& entry : key) {
+            if (keyMetrics.horizontalAdvance(line + entry) > kRight - kLeft) {
+                p.drawText(QPoint(kLeft, y), line);
+                line.clear();
+                y += keyMetrics.lineSpacing();
+            }
+            line += entry + gap;
+        }
+        p.drawText(QPoint(kLeft, y), line);
     }
     return image;
 }

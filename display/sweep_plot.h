@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <optional>
 #include <vector>
@@ -17,6 +18,12 @@ struct SweepPlotPoint {
 
 inline constexpr int SweepPlotWidth = 1920;  // px: a projector's full width
 inline constexpr int SweepPlotHeight = 1080;
+// The frame of the axes: the speeds run from its left to its right edge,
+// the years from 0 at its bottom up to its top.
+inline constexpr QRect SweepPlotArea(QPoint(190, 150), QPoint(SweepPlotWidth - 70, SweepPlotHeight - 250));
+// The curves' colours (Okabe–Ito blue and vermillion).
+inline constexpr QRgb SweepPlotWithJupiter = 0xff0072b2;
+inline constexpr QRgb SweepPlotWithoutJupiter = 0xffd55e00;
 
 // Draws the two curves (a launch that never reaches the orbit leaves a gap)
 // with axes and texts in German, numbers with `decimalSeparator`. Needs a
