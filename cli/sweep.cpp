@@ -346,8 +346,6 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
     std::atomic<bool> halt{false};
     jobs = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                      std::max<std::size_t>(todo.size(), 1)));
-    // Side by side, every processor already steps a run of its own.
-    const bool computeAhead = jobs == 1;
 
     const auto work = [&] {
         for (;;) {
@@ -360,7 +358,11 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
             options.DecimalSeparator = settings.DecimalSeparator;
             options.MaxSteps = settings.MaxSteps;
             options.UntilAutoPause = settings.UntilAutoPause;
-            options.ComputeAhead = computeAhead;
+            // Never a producer thread beside a sweep's runs: a sweep keeps
+            // every processor it is given stepping a launch of its own (or
+            // shares them with other shards), and a producer would take its
+            // time from one of them. --jobs N is then N processors, no more.
+            options.ComputeAhead = false;
             options.Interrupt = &halt;
             std::string line, error;
             try {

@@ -86,7 +86,8 @@ struct SweepOutcome {
     std::size_t FromJournal = 0;     // lines taken from the journal
 };
 
-// Runs the launches on `jobs` threads; lines already in the journal are
+// Runs the launches on `jobs` threads, one launch each at a time and no
+// other thread (no planets computed ahead); lines already in the journal are
 // taken from it, new ones appended to it. `progress(done, total)` is called
 // on the calling thread now and then and once at the end. Setting `stop`
 // (a signal handler may) ends the sweep within a moment, every launch in
