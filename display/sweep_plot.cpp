@@ -105,6 +105,19 @@ void DrawCurve(QPainter& p, const Axes& axes, std::vector<SweepPlotPoint> points
     }
 }
 
+// A launch that never reaches the orbit: a small square in its curve's
+// colour on a row of its own along the bottom, so that a gap reads as
+// "computed, not reached" rather than "not computed".
+void MarkNotReached(QPainter& p, const Axes& axes, const std::vector<SweepPlotPoint>& points, const QColor& colour,
+                    int row) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    for (const SweepPlotPoint& point : points) {
+        if (!point.Years) p.drawRect(QRectF(axes.X(point.Speed) - 3, kBottom - row - 3, 6, 6));
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
 void LegendLine(QPainter& p, int x, int y, const QColor& colour, Qt::PenStyle style, const QString& text) {
     p.setPen(QPen(colour, 5, style, Qt::FlatCap));
     p.drawLine(x, y, x + 70, y);
@@ -205,6 +218,8 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     p.setClipRect(QRect(kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1));
     DrawCurve(p, axes, without, kWithoutJupiter, Qt::DashLine);
     DrawCurve(p, axes, with, kWithJupiter, Qt::SolidLine);
+    MarkNotReached(p, axes, with, kWithJupiter, SweepPlotNotReachedRows[0]);
+    MarkNotReached(p, axes, without, kWithoutJupiter, SweepPlotNotReachedRows[1]);
     p.restore();
 
     // Frame and axis titles.
@@ -237,8 +252,14 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
         LegendLine(p, legendX, kBottom + 140, kWithoutJupiter, Qt::DashLine, text);
         legendX += 90 + QFontMetrics(p.font()).horizontalAdvance(text) + 70;
     }
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(i % 2 ? kWithoutJupiter : kWithJupiter);
+        p.drawRect(QRectF(legendX + i * 14, kBottom + 137, 8, 8));
+    }
+    p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
-    p.drawText(QPoint(legendX, kBottom + 151), QStringLiteral("Lücke: Plutobahn nicht erreicht"));
+    p.drawText(QPoint(legendX + 52, kBottom + 151), QStringLiteral("am Boden: Plutobahn nicht erreicht"));
     if (!key.isEmpty()) {
         // Line breaks only between two names, never inside one.
         p.setFont(PlotFont(26));

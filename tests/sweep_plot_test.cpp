@@ -9,12 +9,14 @@
 namespace raumsonde {
 namespace {
 
-// How many pixels inside the axes' frame, within `halfWidth` columns of x,
-// have exactly `colour`.
-int NearColumn(const QImage& image, int x, int halfWidth, QRgb colour) {
+// How many pixels within `halfWidth` columns of x and between the rows
+// `top` and `bottom` have exactly `colour`; by default the frame above the
+// rows of unreached launches.
+int NearColumn(const QImage& image, int x, int halfWidth, QRgb colour, int top = SweepPlotArea.top() + 1,
+               int bottom = SweepPlotArea.bottom() - 40) {
     int n = 0;
     for (int column = x - halfWidth; column <= x + halfWidth; ++column) {
-        for (int y = SweepPlotArea.top() + 1; y < SweepPlotArea.bottom(); ++y) {
+        for (int y = top; y < bottom; ++y) {
             n += image.pixel(column, y) == colour ? 1 : 0;
         }
     }
@@ -52,6 +54,14 @@ TEST(SweepPlot, CurvesGapsAndPresets) {
         const int x = ColumnOf(c.speed, 15000, 16000);
         EXPECT_EQ(NearColumn(image, x, 30, SweepPlotWithJupiter) > 0, c.withJupiter == 1) << c.speed;
         EXPECT_EQ(NearColumn(image, x, 30, SweepPlotWithoutJupiter) > 0, c.withoutJupiter == 1) << c.speed;
+        // Where a curve is missing, its launch is marked on its row.
+        const double launch = std::floor(c.speed / 100) * 100;
+        const auto marked = [&](int row, QRgb colour) {
+            const int y = SweepPlotArea.bottom() - row;
+            return NearColumn(image, ColumnOf(launch, 15000, 16000), 2, colour, y - 1, y + 2) > 0;
+        };
+        EXPECT_EQ(marked(SweepPlotNotReachedRows[0], SweepPlotWithJupiter), launch == 15500) << c.speed;
+        EXPECT_EQ(marked(SweepPlotNotReachedRows[1], SweepPlotWithoutJupiter), launch < 15300) << c.speed;
     }
     // The lower curve (10 years) lies below the upper one (20 years).
     const int x = ColumnOf(15750, 15000, 16000);
