@@ -220,7 +220,8 @@ SweepJournal::SweepJournal(const std::string& path, const SweepSettings& setting
     const auto failure = [&](const std::string& why) {
         return SweepError("Fortsetzungsdatei '" + path + "': " + why);
     };
-    data_->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Every line goes to the end of the file, after whatever is there.
+    data_->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (data_->fd < 0) throw failure(SystemErrorText(errno));
     try {
         Load(settings);
