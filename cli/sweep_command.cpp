@@ -42,14 +42,18 @@ extern "C" void NoteSignal(int signal) {
 }
 
 // Catches the signals that end a sweep while it runs, and restores what
-// was there before.
+// was there before. A signal the process was started to ignore stays
+// ignored: under nohup a closed terminal must not end the sweep.
 class SignalScope {
 public:
     SignalScope() {
         struct sigaction action {};
         action.sa_handler = NoteSignal;
         sigemptyset(&action.sa_mask);
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+        for (int i = 0; i < 3; ++i) {
+            sigaction(kSignals[i], &action, &previous_[i]);
+            if (previous_[i].sa_handler == SIG_IGN) sigaction(kSignals[i], &previous_[i], nullptr);
+        }
     }
     ~SignalScope() {
         for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);

@@ -77,8 +77,12 @@ check "plot from the merge: a 1920 x 1080 PNG" test "$("$probe" "$work/merged.pn
 # Interrupted with Ctrl-C: no output file, the journal keeps what was done,
 # and the same command finishes the rest.
 long=(--sweep 16000:17000:25 --both --until horizon --max-steps 60000 --decimal-separator , --jobs 1)
+# With job control the sweep keeps SIGINT as a terminal gives it; a plain
+# background job of a script starts with it ignored.
+set -m
 "$sim" "${long[@]}" --resume "$work/journal" --output "$work/resumed.csv" --plot "$work/resumed.png" 2>"$work/err" &
 pid=$!
+set +m
 for _ in $(seq 600); do
     [ -f "$work/journal" ] && [ "$(wc -l <"$work/journal")" -ge 3 ] && break
     sleep 0.05
@@ -97,6 +101,15 @@ check "resumed sweep exits 0" test $? -eq 0
 check "resumed sweep took the journal's launches" grep -q "davon $done_before aus" "$work/err"
 "$sim" "${long[@]}" --jobs 2 --output "$work/straight.csv" 2>/dev/null
 check "resumed file equals an uninterrupted sweep" cmp -s "$work/resumed.csv" "$work/straight.csv"
+
+# Started to ignore hang-ups (nohup), a sweep goes on when its terminal closes.
+nohup "$sim" --sweep 16000:16100:25 --both --max-steps 600000 --jobs 1 --output "$work/nohup.csv" \
+    >/dev/null 2>&1 </dev/null &
+pid=$!
+sleep 0.2
+kill -HUP "$pid"
+wait "$pid"
+check "nohup: a hang-up does not end the sweep" test $? -eq 0 -a -s "$work/nohup.csv"
 
 # Bad input: exit 2, the message on stderr, nothing written.
 bad() {  # bad DESCRIPTION EXPECTED-STDERR ARGS...
