@@ -145,7 +145,10 @@ std::vector<SweepPlotPoint> PlotPoints(const std::string& csv) {
 int ReadPositive(const QCommandLineParser& parser, const QString& name, const char* what) {
     bool ok = false;
     const int n = parser.value(name).toInt(&ok);
-    if (!ok || n < 1) throw SweepError(std::string("Ungültige ") + what + " '" + Utf8(parser.value(name)) + "': erwartet wird eine ganze Zahl ab 1.");
+    if (!ok || n < 1) {
+        throw SweepError(std::string("Ungültige ") + what + " '" + Utf8(parser.value(name)) +
+                         "': erwartet wird eine ganze Zahl ab 1.");
+    }
     return n;
 }
 
@@ -290,7 +293,9 @@ SweepProducts RunSweepCommand(const QCommandLineParser& parser, SweepMode mode, 
         products.Csv += '\n';
     }
     products.Note = std::to_string(total) + " Starts";
-    if (outcome.FromJournal > 0) products.Note += ", davon " + std::to_string(outcome.FromJournal) + " aus '" + journal->Path() + "'";
+    if (outcome.FromJournal > 0) {
+        products.Note += ", davon " + std::to_string(outcome.FromJournal) + " aus '" + journal->Path() + "'";
+    }
     products.Note += ".";
     if (wantPlot) products.Plot = DrawSweepPlot(PlotPoints(products.Csv), settings.DecimalSeparator);
     return products;

@@ -50,7 +50,9 @@ Decimal ReadDecimal(std::string_view text, char separator) {
         ++i;
         bool expNegative = false;
         if (text[i] == '+' || text[i] == '-') expNegative = text[i++] == '-';
-        for (; i < text.size() && IsDigit(text[i]); ++i) exponent = std::min(kExponentClamp, exponent * 10 + (text[i] - '0'));
+        for (; i < text.size() && IsDigit(text[i]); ++i) {
+            exponent = std::min(kExponentClamp, exponent * 10 + (text[i] - '0'));
+        }
         if (expNegative) exponent = -exponent;
     }
     Decimal d;
