@@ -1,11 +1,13 @@
 #include "headless_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "c_locale.h"
 #include "constants.h"
+#include "extended.h"
 #include "pictures.h"
 #include "pixel_mapping.h"
 #include "run.h"
@@ -23,6 +25,17 @@ void AppendExtended(std::string& out, long double v) {
     std::snprintf(buf, sizeof buf, "%.21Lg", v);
     out += buf;
 }
+
+}  // namespace
+
+std::string ExtendedText(long double v) {
+    const ScopedCLocale numeric;
+    std::string text;
+    AppendExtended(text, v);
+    return text;
+}
+
+namespace {
 
 void AppendDouble(std::string& out, double v) {
     char buf[40];
@@ -52,7 +65,11 @@ public:
         : s_(s), options_(options), sample_(sample), progress_(progress), charts_(charts) {}
 
     void ProcessMessages() override {
-        if (__builtin_expect(s_.Paused || s_.StepCount == stepLimit_, 0)) HandleEvents();
+        if (__builtin_expect(s_.Paused || s_.StepCount == stepLimit_ ||
+                                 (options_.Interrupt && options_.Interrupt->load(std::memory_order_relaxed)),
+                             0)) {
+            HandleEvents();
+        }
     }
     std::int32_t QuietPasses() override {
         // No events arrive headless: run freely up to the step limit.
@@ -73,7 +90,7 @@ public:
     }
     void UpdateReadouts(const SimState& s) override {
         const ReadoutTexts texts = MakeReadouts(s, options_.DecimalSeparator);
-        sample_(CsvSampleLine(s, texts));
+        if (sample_) sample_(CsvSampleLine(s, texts));
         if (progress_) progress_(static_cast<double>(s.Time / TimeHorizon));
     }
     void ClickPause() override {
@@ -83,6 +100,8 @@ public:
         summary.AutoPauseTime = s_.Time;
     }
     void FocusContinueButton() override { inAutoPause_ = false; }
+    JupiterApproach* ClosestApproach() override { return &summary.Closest; }
+    bool MayComputeAhead() override { return options_.ComputeAhead; }
 
     void SetStepLimit(std::int64_t maxSteps) {
         stepLimit_ = maxSteps >= 0 && maxSteps <= INT32_MAX ? static_cast<std::int32_t>(maxSteps) : -1;
@@ -94,16 +113,28 @@ public:
 
 private:
     void HandleEvents() {
+        if (stopped) return;
+        if (options_.Interrupt && options_.Interrupt->load(std::memory_order_relaxed)) {
+            summary.Interrupted = true;
+            Stop(s_.Time);
+            return;
+        }
+        if (inAutoPause_ && options_.UntilAutoPause) {
+            Stop(s_.TimeStep + s_.Time);
+            return;
+        }
         // "Weiter" right after the auto-pause, but not inside its own event
         // processing: there it would hide the button the focus is moving to.
         if (s_.Paused && !inAutoPause_) {
             s_.Paused = false;
         }
-        if (s_.StepCount == stepLimit_ && !stopped) {
-            stopped = true;
-            stoppedAt = s_.Time;
-            s_.Time = StopMarkerTime;
-        }
+        // Inside the auto-pause the step's length is still to be added.
+        if (s_.StepCount == stepLimit_) Stop(inAutoPause_ ? s_.TimeStep + s_.Time : s_.Time);
+    }
+    void Stop(long double at) {
+        stopped = true;
+        stoppedAt = at;
+        s_.Time = StopMarkerTime;
     }
 
     SimState& s_;
@@ -154,7 +185,17 @@ std::string SummaryLine(const HeadlessSummary& summary) {
     std::snprintf(buf, sizeof buf, "steps=%d time_s=%.21Lg autopause_step=%d autopause_time_s=%.21Lg",
                   static_cast<int>(summary.Steps), summary.Time, static_cast<int>(summary.AutoPauseStep),
                   summary.AutoPauseTime);
-    return buf;
+    std::string line = buf;
+    const bool stepped = std::isfinite(summary.Closest.Distance);
+    line += " jupiter_closest_m=";
+    if (stepped) AppendExtended(line, summary.Closest.Distance);
+    line += " jupiter_closest_time_s=";
+    if (stepped) AppendExtended(line, summary.Closest.Time);
+    line += " speed_m_s=";
+    AppendExtended(line, summary.EndSpeed);
+    line += " sun_distance_m=";
+    AppendExtended(line, summary.EndSunDistance);
+    return line;
 }
 
 HeadlessSummary RunHeadless(const HeadlessOptions& options,
@@ -167,6 +208,10 @@ HeadlessSummary RunHeadless(const HeadlessOptions& options,
     RunSimulation(s, host, start, options.JupiterOn);
     host.summary.Steps = s.StepCount;
     host.summary.Time = host.stopped ? host.stoppedAt : s.Time;
+    // The step's own speed, from the velocity it left; before any step the
+    // launch velocity's, by the same operations.
+    host.summary.EndSpeed = Sqrt(s.ProbeVX * s.ProbeVX + s.ProbeVY * s.ProbeVY);
+    host.summary.EndSunDistance = s.SunDistance;
     return host.summary;
 }
 

@@ -3,6 +3,7 @@
 // "Weiter" at once after the auto-pause.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "orbit_chart.h"
 #include "readouts.h"
+#include "run.h"
 #include "sim_state.h"
 #include "velocity_chart.h"
 
@@ -20,6 +22,11 @@ struct HeadlessOptions {
     bool JupiterOn = true;
     char DecimalSeparator = '.';
     std::int64_t MaxSteps = -1;  // stop after this many steps; -1: run to the horizon
+    bool UntilAutoPause = false;  // end with the step that fires the auto-pause
+    bool ComputeAhead = true;     // planets may be computed ahead on another processor
+    // When set, the run stops at its next sample (every 6000 steps at most)
+    // and reports itself interrupted.
+    const std::atomic<bool>* Interrupt = nullptr;
 };
 
 struct HeadlessSummary {
@@ -27,13 +34,22 @@ struct HeadlessSummary {
     long double Time = 0;  // where the run ended (or was stopped by MaxSteps)
     std::int32_t AutoPauseStep = -1;
     long double AutoPauseTime = -1;
+    JupiterApproach Closest;  // Distance infinite when no step was taken
+    // Speed relative to the Sun and distance from it where the run ended.
+    long double EndSpeed = 0;
+    long double EndSunDistance = 0;
+    bool Interrupted = false;
 };
 
 // The CSV header and one sample line (without the line end).
 extern const char* const kCsvHeader;
 std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts);
-// The stderr summary line (without the line end).
+// The stderr summary line (without the line end). A value that does not
+// exist (the closest approach of a run without steps) is left empty.
 std::string SummaryLine(const HeadlessSummary& summary);
+// An extended value as the CSV and the summary write it: "." and 21
+// significant digits whatever the process locale says.
+std::string ExtendedText(long double v);
 
 // The two chart pictures a run draws into, when they are asked for.
 struct HeadlessCharts {
@@ -44,7 +60,9 @@ struct HeadlessCharts {
     VelocityChart Velocity;
 };
 
-// Runs to the end and hands each sample line to `sample`; `progress` gets the
+// Runs to the end and hands each sample line to `sample` (none formatted
+// when it is empty; the readouts are computed all the same, so a run fails
+// where the window's would); `progress` gets the
 // fraction of the horizon reached, at every sample. With `charts`, the run
 // also begins a curve and draws every sample into them as the window does
 // (without the markers, which never enter a picture). Throws SimError.

@@ -19,6 +19,7 @@
 #include "output_files.h"
 #include "presets.h"
 #include "qt_german.h"
+#include "sweep_command.h"
 #include "version.h"
 
 namespace {
@@ -64,7 +65,7 @@ std::unique_ptr<QCoreApplication> MakeApplication(int argc, char* argv[]) {
     bool pictures = false;
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view arg = argv[i];
-        for (const std::string_view name : {"--orbit-png", "--velocity-png"}) {
+        for (const std::string_view name : {"--orbit-png", "--velocity-png", "--plot"}) {
             if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=')) pictures = true;
         }
     }
@@ -104,6 +105,52 @@ private:
     int shown_ = -1;
 };
 
+// A sweep, or the merge of sweep files: the same files as a single run,
+// all appearing complete or none; an interrupted sweep leaves none.
+int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
+                 const raumsonde::HeadlessOptions& options) {
+    raumsonde::OutputFiles files;
+    const auto failAll = [&files](const std::string& message) {
+        files.DiscardAll();
+        Fail(message);
+    };
+    std::optional<raumsonde::OutputFiles::Handle> csvOut, plotOut;
+    try {
+        // Checked and opened before the launches, so a bad path fails at once.
+        if (parser.isSet(QStringLiteral("output"))) {
+            csvOut = files.Add(raumsonde::ArgumentBytes(parser.value(QStringLiteral("output"))), "Ausgabedatei");
+        }
+        if (parser.isSet(QStringLiteral("plot"))) {
+            plotOut = files.Add(raumsonde::ArgumentBytes(parser.value(QStringLiteral("plot"))), "Bilddatei");
+        }
+        if (!csvOut) csvOut = files.AddStandardOutput();
+    } catch (const raumsonde::OutputError& e) {
+        failAll(e.what());
+    }
+    raumsonde::SweepProducts products;
+    try {
+        products = raumsonde::RunSweepCommand(parser, mode, options);
+    } catch (const raumsonde::SweepError& e) {
+        failAll(e.what());
+    }
+    if (products.Signal != 0) {
+        files.DiscardAll();
+        std::fprintf(stderr, "%s\n", products.Note.c_str());
+        return 128 + products.Signal;
+    }
+    files.Write(*csvOut, products.Csv);
+    if (plotOut && !products.Plot->save(files.Device(*plotOut), "PNG") && !files.Failed(*plotOut)) {
+        failAll("Das Bild kann nicht als PNG kodiert werden.");
+    }
+    try {
+        files.CommitAll();
+    } catch (const raumsonde::OutputError& e) {
+        Fail(std::string(e.what()));
+    }
+    std::fprintf(stderr, "%s\n", products.Note.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -115,7 +162,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Rechnet einen Flug der Raumsonde ohne Fenster bis zum Ende (100 Jahre) und gibt jede\n"
-        "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr."));
+        "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr.\n"
+        "Mit --sweep viele Flüge, je Startgeschwindigkeit eine CSV-Zeile; mit --merge Teile davon zusammen."));
     // Our own help option: Qt's would offer --help-all with Qt's options,
     // which this program does not pass on.
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -141,6 +189,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Geschwindigkeitskurven am Ende des Laufs als PNG in diese Datei."), QStringLiteral("DATEI"));
     parser.addOptions({presetOption, speedOption, jupiterOption, noJupiterOption, separatorOption, maxStepsOption,
                        outputOption, orbitPngOption, velocityPngOption});
+    raumsonde::AddSweepOptions(parser);
 
     if (!parser.parse(raumsonde::ArgumentList(argc, argv))) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -153,16 +202,26 @@ int main(int argc, char* argv[]) {
         PrintAndExit(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                      QLatin1Char('\n'));
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    raumsonde::SweepMode sweepMode = raumsonde::SweepMode::None;
+    try {
+        sweepMode = raumsonde::SweepModeOf(parser);
+    } catch (const raumsonde::SweepError& e) {
+        Fail(QString::fromUtf8(e.what()));
+    }
+    if (!parser.positionalArguments().isEmpty() && sweepMode != raumsonde::SweepMode::Merge) {
         Fail(QStringLiteral("Unerwartetes Argument: %1").arg(parser.positionalArguments().first()));
     }
     // An option that takes one value takes it once: of two, neither is
     // surely the one meant.
+    QStringList singleValued;
     for (const QCommandLineOption* option : {&presetOption, &speedOption, &separatorOption, &maxStepsOption,
                                              &outputOption, &orbitPngOption, &velocityPngOption}) {
-        if (parser.values(*option).size() > 1) {
-            Fail(QStringLiteral("Die Option --%1 ist mehrfach angegeben; sie nimmt nur einen Wert.")
-                     .arg(option->names().first()));
+        singleValued << option->names().first();
+    }
+    singleValued << raumsonde::SingleValuedSweepOptions();
+    for (const QString& name : singleValued) {
+        if (parser.values(name).size() > 1) {
+            Fail(QStringLiteral("Die Option --%1 ist mehrfach angegeben; sie nimmt nur einen Wert.").arg(name));
         }
     }
 
@@ -200,6 +259,7 @@ int main(int argc, char* argv[]) {
         }
         options.MaxSteps = n;
     }
+    if (sweepMode != raumsonde::SweepMode::None) return RunSweepMode(parser, sweepMode, options);
 
     // The files appear only when the run is complete, all of them or none:
     // each is checked and opened now, so a bad path fails before the run.

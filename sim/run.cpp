@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,9 +63,11 @@ inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
 // from the Sun as the previous step left it (m); `planets`, Earth's and
 // Jupiter's positions (m, doubles) at the time the step begins; the mass
 // standing for Jupiter (kg, 0 when its pull is off).
-// Returns: in `out`, the new velocity, position and solar distance (Time is
-// passed through; the caller advances it); in `timeStep`, the step taken:
-// 1 s while the probe is at most 5e8 m from Earth's centre, else 32 s.
+// Returns: the probe's distance from Jupiter at the step's start (m), for
+// the closest approach; in `out`, the new velocity, position and solar
+// distance (Time is passed through; the caller advances it); in `timeStep`,
+// the step taken: 1 s while the probe is at most 5e8 m from Earth's centre,
+// else 32 s.
 // Notes: semi-implicit Euler. Each pull is (offset · GM) / distance³ with
 // the cube d·(d·d); the Sun's uses the distance of the previous step. The
 // sum is (Sun + Earth) + Jupiter, then v' = a·h + v and x' = v'·h + x, each
@@ -75,7 +78,7 @@ inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
 // since storing ten 80-bit values costs more than half a step, and runs the
 // same operations in the same order, so both give the same bits.
 template <bool kFull>
-inline void StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
+inline long double StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
                      double jupiterMass, SimState* full) {
     const double earthX = planets.EarthX, earthY = planets.EarthY;
     const double jupiterX = planets.JupiterX, jupiterY = planets.JupiterY;
@@ -151,6 +154,7 @@ inline void StepFrom(const Carried& in, const PlanetPositions& planets, Carried&
         s.ProbeY = out.ProbeY;
         s.SunDistance = out.SunDistance;
     }
+    return jupiterDistance;
 }
 
 std::int32_t Increment(std::int32_t count) {
@@ -169,7 +173,9 @@ void Step(SimState& s, double jupiterPhase) {
 
 namespace {
 
-void StartSequence(SimState& s, RunHost& host, const StartValues& start, const LaunchConfiguration& launch) {
+void StartSequence(SimState& s, RunHost& host, const StartValues& start, const LaunchConfiguration& launch,
+                   JupiterApproach* approach) {
+    if (approach != nullptr) *approach = JupiterApproach{};
     s.Paused = false;
     host.HideContinueButton();
     host.ShowPauseButton();
@@ -198,6 +204,7 @@ struct QuietPasses {
     std::int32_t Passes;
     bool AutoPaused;
     double EarthPhase, JupiterPhase, JupiterMass;
+    JupiterApproach Closest;  // carried through, when the loop tracks it
 };
 
 // The loop of the quiet passes, with the planets' sines and cosines inlined
@@ -215,12 +222,21 @@ struct QuietPasses {
 // left in every field. For Sample and AutoPause, `s.Time` is still the time
 // the step began; otherwise the step's length has been added.
 PassEnd TakeQuietPasses(SimState& s, SinCosPairStream::Data& planets, bool avx, double jupiterPhase,
-                        std::int32_t passes, bool autoPaused) {
-    QuietPasses q{CarriedOf(s), {}, s.StepCount, passes, autoPaused, s.EarthPhase, jupiterPhase, s.JupiterMass};
+                        std::int32_t passes, bool autoPaused, bool computeAhead, JupiterApproach* approach) {
+    QuietPasses q{CarriedOf(s), {}, s.StepCount, passes, autoPaused, s.EarthPhase, jupiterPhase, s.JupiterMass,
+                  approach != nullptr ? *approach : JupiterApproach{}};
     // A single pass leaves nothing to compute ahead: the strict rhythm stays
     // on this thread alone.
-    PlanetFeed::Reader feed(passes > 1, q.EarthPhase, q.JupiterPhase);
-    const PassEnd end = avx ? avx_fma::QuietLoop(q, feed, planets) : portable::QuietLoop(q, feed, planets);
+    PlanetFeed::Reader feed(computeAhead && passes > 1, q.EarthPhase, q.JupiterPhase);
+    // The loop without tracking has no trace of it, so a run that does not
+    // ask for the closest approach steps exactly as fast as before.
+    PassEnd end;
+    if (approach != nullptr) {
+        end = avx ? avx_fma::QuietLoop<true>(q, feed, planets) : portable::QuietLoop<true>(q, feed, planets);
+        *approach = q.Closest;
+    } else {
+        end = avx ? avx_fma::QuietLoop<false>(q, feed, planets) : portable::QuietLoop<false>(q, feed, planets);
+    }
     const std::int32_t count = q.Count;
     // Replay the last step in full; it also raises the failure of that step.
     const Carried& before = q.Before;
@@ -249,6 +265,7 @@ struct ActiveRun {
     double JupiterPhase;  // this run's own, not shared with other runs
     bool AutoPaused;
     std::uint64_t Generation;  // counts the runs that took this loop over
+    JupiterApproach* Approach;  // the host's, or nullptr when untracked
     ActiveRun* Outer;
 };
 thread_local ActiveRun* activeRuns = nullptr;
@@ -275,7 +292,7 @@ ActiveRun* LoopOn(const SimState& s, const RunHost& host) {
 void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn) {
     const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
     if (ActiveRun* running = LoopOn(s, host)) {
-        StartSequence(s, host, start, launch);
+        StartSequence(s, host, start, launch, running->Approach);
         running->JupiterPhase = launch.JupiterPhase;
         running->AutoPaused = false;
         ++running->Generation;
@@ -283,10 +300,15 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
     }
     SinCosPairStream::Data planets;
     static const bool avx = SinCosPairStream::ProcessorHasAvxAndFma();
-    ActiveRun run{&s, &host, launch.JupiterPhase, false, 0, activeRuns};
+    JupiterApproach* const approach = host.ClosestApproach();
+    const bool computeAhead = host.MayComputeAhead();
+    ActiveRun run{&s, &host, launch.JupiterPhase, false, 0, approach, activeRuns};
     const ActiveRunScope scope(run);
-    const PlanetFeed::RunScope feedScope;
-    StartSequence(s, host, start, launch);
+    // A loop that computes nothing ahead leaves the feed alone: it may be
+    // one of several runs side by side, one of which holds it.
+    std::optional<PlanetFeed::RunScope> feedScope;
+    if (computeAhead) feedScope.emplace();
+    StartSequence(s, host, start, launch, approach);
 
     // Each round is one pass of the loop as seen by the host: events, the
     // pause and stop tests, then as many steps as the host allows before it
@@ -301,7 +323,7 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
 
         const PassEnd end =
             TakeQuietPasses(s, planets, avx, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()),
-                            run.AutoPaused);
+                            run.AutoPaused, computeAhead, approach);
         if (end == PassEnd::Horizon) return;
         if (end == PassEnd::Quiet) continue;
         // Handlers run in the host's event processing (a host may keep its

@@ -2,12 +2,21 @@
 // headless runner, tests) through a small interface.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "sim_state.h"
 
 namespace raumsonde {
+
+// The probe's closest approach to Jupiter in a run: the smallest distance
+// between the two as a step computes it (probe and Jupiter where they stand
+// when the step begins), and the time that step began. Ties keep the first.
+struct JupiterApproach {
+    long double Distance = HUGE_VALL;  // m; infinite until a step is taken
+    long double Time = 0;              // s
+};
 
 // What the run needs of its host. Everything runs on one thread: the host's
 // handlers touch the run only from inside ProcessMessages (and from the
@@ -44,6 +53,14 @@ public:
     // the focus move to "Weiter", which fails when "Weiter" is hidden then.
     virtual void ClickPause() = 0;
     virtual void FocusContinueButton() = 0;
+    // Where the run keeps its closest approach to Jupiter, reset at every
+    // START; nullptr (the default) leaves it untracked, and the steps then
+    // pay nothing for it. Asked once per loop.
+    virtual JupiterApproach* ClosestApproach() { return nullptr; }
+    // Whether the planets may be computed ahead on another processor. A host
+    // that runs several loops side by side says no: there the processors
+    // are busy already, and a producer would take its time from a run.
+    virtual bool MayComputeAhead() { return true; }
 };
 
 // Launch configuration read from the Jupiter switch at START.

@@ -12,7 +12,7 @@ check "nothing on stdout with --output" test ! -s "$work/out"
 check "header line" test "$(head -n1 "$work/run.csv")" = "step,time_s,probe_x_m,probe_y_m,speed_m_s,sun_distance_m,earth_x_m,earth_y_m,jupiter_x_m,jupiter_y_m,orbit_x_px,orbit_y_px,velocity_x_px,velocity_y_px,speed,day,month,year,years,distance_au"
 check "one line per sample" test "$(wc -l <"$work/run.csv")" -eq 3
 check "first sample" test "$(sed -n 2p "$work/run.csv")" = '6000,5999,149499461533.847526237,5487263747.66827658936,42643.1912668045923525,149600130555.915059477,149502525197.68976,5399533268.1757784,-86447852947.394073,795677634674.23523,976,249,93,41,42643,19,1,2006,"0,00","1,00"'
-check "summary on stderr" grep -qx 'steps=12000 time_s=12000 autopause_step=-1 autopause_time_s=-1' "$work/err"
+check "summary on stderr" grep -qx 'steps=12000 time_s=12000 autopause_step=-1 autopause_time_s=-1 jupiter_closest_m=824432102479.154760659 jupiter_closest_time_s=11999 speed_m_s=42477.4744630735984359 sun_distance_m=149600482757.704660222' "$work/err"
 check "no progress bar when stderr is not a terminal" test "$(wc -l <"$work/err")" -eq 1
 check "no temporary file left" test "$(ls "$work" | grep -c run.csv)" -eq 1
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "errors.h"
 #include "headless_run.h"
 
@@ -22,7 +23,7 @@ std::vector<std::string> Lines(const HeadlessOptions& options, HeadlessSummary* 
 // cosine from MPFR (bench/fsincos_baseline --mpfr). The figures agree with
 // the published ones: the auto-pause after 9.49 years near Julian day
 // 2457223, the first long step at 38634, ~98.7 million steps with ~16,400
-// samples.
+// samples, Jupiter passed at about 2.2e9 m after about 1.13 years.
 TEST(HeadlessRun, FullRunOfTheFirstPreset) {
     HeadlessOptions options;
     options.DecimalSeparator = ',';
@@ -38,7 +39,10 @@ TEST(HeadlessRun, FullRunOfTheFirstPreset) {
               "42477547728181.691246,149597875431.53168,797286881.82466125,-720739300711.27234,"
               "-348010042973.22528,-6368,-232,7487,339,12838,19,1,2106,\"100,00\",\"283,94\"");
     EXPECT_EQ(SummaryLine(summary),
-              "steps=98654926 time_s=3155760009 autopause_step=9400388 autopause_time_s=299614761");
+              "steps=98654926 time_s=3155760009 autopause_step=9400388 autopause_time_s=299614761 "
+              "jupiter_closest_m=2204727791.29213415063 jupiter_closest_time_s=35583657 "
+              "speed_m_s=12838.1681148758633215 sun_distance_m=42478749559939.0221329");
+    EXPECT_NEAR(static_cast<double>(summary.Closest.Time / SecondsPerJulianYear), 1.13, 0.005);
 }
 
 TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
@@ -55,7 +59,13 @@ TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
     EXPECT_EQ(lines[1].find('"'), std::string::npos);
     EXPECT_EQ(summary.Steps, 12000);
     EXPECT_EQ(summary.Time, 12000.0L);  // where it stopped, not the stop marker
-    EXPECT_EQ(SummaryLine(summary), "steps=12000 time_s=12000 autopause_step=-1 autopause_time_s=-1");
+    // Without Jupiter's pull the probe, launched away from it, is closest
+    // to it at the start. The run ends with its second sample's step.
+    EXPECT_EQ(SummaryLine(summary),
+              "steps=12000 time_s=12000 autopause_step=-1 autopause_time_s=-1 "
+              "jupiter_closest_m=903820897589.12530601 jupiter_closest_time_s=0 "
+              "speed_m_s=39011.1001778652523662 sun_distance_m=149600350812.525928974");
+    EXPECT_NE(lines[1].find(",39011.1001778652523662,149600350812.525928974,"), std::string::npos);
 }
 
 TEST(HeadlessRun, ZeroStepsGiveNoSample) {
@@ -63,7 +73,45 @@ TEST(HeadlessRun, ZeroStepsGiveNoSample) {
     options.MaxSteps = 0;
     HeadlessSummary summary;
     EXPECT_TRUE(Lines(options, &summary).empty());
-    EXPECT_EQ(SummaryLine(summary), "steps=0 time_s=0 autopause_step=-1 autopause_time_s=-1");
+    // No step, no approach; the speed and distance the start left.
+    EXPECT_EQ(SummaryLine(summary),
+              "steps=0 time_s=0 autopause_step=-1 autopause_time_s=-1 jupiter_closest_m= jupiter_closest_time_s= "
+              "speed_m_s=46045.9681484632747015 sun_distance_m=149600000000");
+}
+
+// Ending at the auto-pause is ending with the step that fired it: the same
+// state and approach as a run limited to that many steps, which would go on
+// past it.
+TEST(HeadlessRun, UntilTheAutoPause) {
+    HeadlessOptions options;
+    options.SpeedText = "40000";
+    options.JupiterOn = false;
+    options.UntilAutoPause = true;
+    HeadlessSummary until;
+    Lines(options, &until);
+    ASSERT_GT(until.AutoPauseStep, 0);
+    EXPECT_EQ(until.Steps, until.AutoPauseStep);
+    EXPECT_EQ(until.Time, until.AutoPauseTime + LongStep);
+    EXPECT_GT(until.EndSunDistance, AutoPauseDistance);
+
+    options.UntilAutoPause = false;
+    options.MaxSteps = until.AutoPauseStep;
+    HeadlessSummary limited;
+    Lines(options, &limited);
+    EXPECT_EQ(SummaryLine(limited), SummaryLine(until));
+}
+
+TEST(HeadlessRun, AnInterruptStopsAtTheNextSample) {
+    std::atomic<bool> interrupt{false};
+    HeadlessOptions options;
+    options.Interrupt = &interrupt;
+    int samples = 0;
+    const HeadlessSummary summary = RunHeadless(options, [&](const std::string&) {
+        if (++samples == 2) interrupt = true;
+    });
+    EXPECT_TRUE(summary.Interrupted);
+    EXPECT_EQ(summary.Steps, 12000);
+    EXPECT_EQ(summary.Time, 12000.0L);
 }
 
 TEST(HeadlessRun, BadSpeedFailsBeforeAnySample) {
