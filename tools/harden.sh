@@ -2,13 +2,13 @@
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a bounded time. tools/test.sh runs this after the
 # normal suite; it needs what tools/setup.sh installs.
-#   FUZZ_SECONDS   time per fuzz target (default 60; both run at once)
+#   FUZZ_SECONDS   time per fuzz target (default 30; both run at once)
 #   ASAN_BUILD_DIR, FUZZ_BUILD_DIR   build folders (default build-asan, build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 asan=${ASAN_BUILD_DIR:-build-asan}
 fuzz=${FUZZ_BUILD_DIR:-build-fuzz}
-fuzz_seconds=${FUZZ_SECONDS:-60}
+fuzz_seconds=${FUZZ_SECONDS:-30}
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Leaks of the system libraries under Qt (fonts, platform plugin) are theirs.

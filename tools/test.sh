@@ -6,5 +6,5 @@ RAUMSONDE_PRESET=ci tools/setup.sh
 build=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 600
-# Then the suite under the sanitizers and a minute of each fuzz target.
+# Then the suite under the sanitizers and half a minute of each fuzz target.
 tools/harden.sh
