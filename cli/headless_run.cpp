@@ -35,16 +35,7 @@ std::string ExtendedText(long double v) {
     return text;
 }
 
-namespace {
-
-void AppendDouble(std::string& out, double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    out += buf;
-}
-
-// RFC 4180: quote a field holding a comma or a double quote, doubling quotes.
-void AppendText(std::string& out, std::string_view field) {
+void AppendCsvText(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"") == std::string_view::npos) {
         out += field;
         return;
@@ -55,6 +46,14 @@ void AppendText(std::string& out, std::string_view field) {
         out += c;
     }
     out += '"';
+}
+
+namespace {
+
+void AppendDouble(std::string& out, double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    out += buf;
 }
 
 class HeadlessHost final : public RunHost {
@@ -174,7 +173,7 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
     for (const std::string* t :
          {&texts.Speed, &texts.Date.Day, &texts.Date.Month, &texts.Date.Year, &texts.Years, &texts.Distance}) {
         line += ',';
-        AppendText(line, *t);
+        AppendCsvText(line, *t);
     }
     return line;
 }

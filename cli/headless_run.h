@@ -51,6 +51,10 @@ std::string SummaryLine(const HeadlessSummary& summary);
 // significant digits whatever the process locale says.
 std::string ExtendedText(long double v);
 
+// Appends a text field as RFC 4180 wants it: quoted when it holds a comma or
+// a double quote, the quotes doubled. The runner's and the sweep's CSV both.
+void AppendCsvText(std::string& out, std::string_view field);
+
 // The two chart pictures a run draws into, when they are asked for.
 struct HeadlessCharts {
     // The built-in backgrounds, with the orbit names written as the window

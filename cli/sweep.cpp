@@ -37,20 +37,6 @@ std::string LaunchName(const Launch& launch) {
     return "Start mit " + launch.SpeedText + " m/s " + (launch.JupiterOn ? "mit" : "ohne") + " Jupiter";
 }
 
-// RFC 4180, as the runner's CSV quotes its texts.
-void AppendText(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 // Where a line sorts: by the speed's value, then Jupiter first. The texts
 // of a sweep have at most 18 significant digits, so distinct speeds stay
 // distinct as extended values.
@@ -104,7 +90,7 @@ std::vector<Launch> ShardLaunches(const SweepSettings& settings) {
 
 std::string SweepLine(const Launch& launch, const HeadlessSummary& summary) {
     std::string line;
-    AppendText(line, launch.SpeedText);
+    AppendCsvText(line, launch.SpeedText);
     line += launch.JupiterOn ? ",1," : ",0,";
     line += std::to_string(summary.Steps);
     line += ',';
