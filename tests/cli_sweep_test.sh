@@ -115,14 +115,6 @@ wait "$pid"
 check "nohup: a hang-up does not end the sweep" test $? -eq 0 -a -s "$work/nohup.csv"
 
 # Bad input: exit 2, the message on stderr, nothing written.
-bad() {  # bad DESCRIPTION EXPECTED-STDERR ARGS...
-    local what="$1" expected="$2"; shift 2
-    "$sim" "$@" >"$work/out" 2>"$work/err"
-    local rc=$?
-    check "$what: exit 2" test $rc -eq 2
-    check "$what: nothing on stdout" test ! -s "$work/out"
-    check "$what: message" grep -qF -- "$expected" "$work/err"
-}
 bad "range without a step" "erwartet wird VON:BIS:SCHRITT" --sweep 13000:14000
 bad "step of 0" "der Schritt muss größer als 0 sein" --sweep 13000:14000:0
 bad "speed in the other separator" "'13000.5' ist kein gültiger Gleitkommawert" --sweep 13000.5:14000:1 --decimal-separator ,

@@ -25,14 +25,6 @@ LC_ALL=C "$sim" --max-steps 6000 --speed '16260.0' --decimal-separator . >"$work
 check "'.' separator reads 16260.0" grep -q ',0.00,1.00$' "$work/c"
 
 # Bad input: exit 2, the message on stderr, nothing on stdout, no file.
-bad() {  # bad DESCRIPTION EXPECTED-STDERR ARGS...
-    local what="$1" expected="$2"; shift 2
-    "$sim" "$@" >"$work/out" 2>"$work/err"
-    local rc=$?
-    check "$what: exit 2" test $rc -eq 2
-    check "$what: nothing on stdout" test ! -s "$work/out"
-    check "$what: message" grep -qF -- "$expected" "$work/err"
-}
 bad "speed not a number" "'16260.5' ist kein gültiger Gleitkommawert" --speed 16260.5 --decimal-separator ,
 bad "empty speed" "'' ist kein gültiger Gleitkommawert" --speed ""
 bad "overflowing speed" "Gleitkommaüberlauf" --speed 1e400 --decimal-separator .
