@@ -12,11 +12,11 @@ void BM_Step(benchmark::State& state) {
     raumsonde::SimState s;
     const raumsonde::LaunchConfiguration launch = raumsonde::LaunchConfigurationFor(true);
     // A state well on its way: start as a run does, then take long steps.
-    s.ProbeX = 3e11L;
-    s.ProbeY = 1e11L;
+    s.ProbeX = 3e11;
+    s.ProbeY = 1e11;
     s.ProbeVX = 1000;
     s.ProbeVY = 20000;
-    s.SunDistance = 3.16e11L;
+    s.SunDistance = 3.16e11;
     s.EarthPhase = launch.EarthPhase;
     s.JupiterMass = launch.JupiterMass;
     for (auto _ : state) {

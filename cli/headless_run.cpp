@@ -20,15 +20,15 @@ const char* const kCsvHeader =
 
 namespace {
 
-void AppendExtended(std::string& out, long double v) {
+void AppendExtended(std::string& out, Extended v) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    std::snprintf(buf, sizeof buf, "%.21Lg", v.Native());
     out += buf;
 }
 
 }  // namespace
 
-std::string ExtendedText(long double v) {
+std::string ExtendedText(Extended v) {
     const ScopedCLocale numeric;
     std::string text;
     AppendExtended(text, v);
@@ -84,7 +84,7 @@ public:
     void PlotOrbitSample(const SimState& s) override {
         if (charts_) charts_->Orbit.PlotOrbitSample(s);
     }
-    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) override {
+    void ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) override {
         if (charts_) charts_->Velocity.ExtendVelocityCurve(sunDistance, probeSpeed);
     }
     void UpdateReadouts(const SimState& s) override {
@@ -108,7 +108,7 @@ public:
 
     HeadlessSummary summary;
     bool stopped = false;
-    long double stoppedAt = 0;
+    Extended stoppedAt = 0;
 
 private:
     void HandleEvents() {
@@ -130,7 +130,7 @@ private:
         // Inside the auto-pause the step's length is still to be added.
         if (s_.StepCount == stepLimit_) Stop(inAutoPause_ ? s_.TimeStep + s_.Time : s_.Time);
     }
-    void Stop(long double at) {
+    void Stop(Extended at) {
         stopped = true;
         stoppedAt = at;
         s_.Time = StopMarkerTime;
@@ -158,7 +158,7 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
     std::string line;
     line.reserve(320);
     line += std::to_string(s.StepCount);
-    for (const long double v : {s.Time, s.ProbeX, s.ProbeY, s.ProbeSpeed, s.SunDistance}) {
+    for (const Extended v : {s.Time, s.ProbeX, s.ProbeY, s.ProbeSpeed, s.SunDistance}) {
         line += ',';
         AppendExtended(line, v);
     }
@@ -182,10 +182,10 @@ std::string SummaryLine(const HeadlessSummary& summary) {
     const ScopedCLocale numeric;  // the CSV's numbers always use "."
     char buf[160];
     std::snprintf(buf, sizeof buf, "steps=%d time_s=%.21Lg autopause_step=%d autopause_time_s=%.21Lg",
-                  static_cast<int>(summary.Steps), summary.Time, static_cast<int>(summary.AutoPauseStep),
-                  summary.AutoPauseTime);
+                  static_cast<int>(summary.Steps), summary.Time.Native(), static_cast<int>(summary.AutoPauseStep),
+                  summary.AutoPauseTime.Native());
     std::string line = buf;
-    const bool stepped = std::isfinite(summary.Closest.Distance);
+    const bool stepped = IsFinite(summary.Closest.Distance);
     line += " jupiter_closest_m=";
     if (stepped) AppendExtended(line, summary.Closest.Distance);
     line += " jupiter_closest_time_s=";

@@ -31,13 +31,13 @@ struct HeadlessOptions {
 
 struct HeadlessSummary {
     std::int32_t Steps = 0;
-    long double Time = 0;  // where the run ended (or was stopped by MaxSteps)
+    Extended Time = 0;     // where the run ended (or was stopped by MaxSteps)
     std::int32_t AutoPauseStep = -1;
-    long double AutoPauseTime = -1;
+    Extended AutoPauseTime = -1;
     JupiterApproach Closest;  // Distance infinite when no step was taken
     // Speed relative to the Sun and distance from it where the run ended.
-    long double EndSpeed = 0;
-    long double EndSunDistance = 0;
+    Extended EndSpeed = 0;
+    Extended EndSunDistance = 0;
     bool Interrupted = false;
 };
 
@@ -49,7 +49,7 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts);
 std::string SummaryLine(const HeadlessSummary& summary);
 // An extended value as the CSV and the summary write it: "." and 21
 // significant digits whatever the process locale says.
-std::string ExtendedText(long double v);
+std::string ExtendedText(Extended v);
 
 // Appends a text field as RFC 4180 wants it: quoted when it holds a comma or
 // a double quote, the quotes doubled. The runner's and the sweep's CSV both.

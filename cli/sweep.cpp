@@ -41,7 +41,7 @@ std::string LaunchName(const Launch& launch) {
 // of a sweep have at most 18 significant digits, so distinct speeds stay
 // distinct as extended values.
 struct LineKey {
-    long double Speed;
+    Extended Speed;
     bool JupiterOn;
     bool operator<(const LineKey& o) const {
         if (Speed != o.Speed) return Speed < o.Speed;
@@ -102,7 +102,7 @@ std::string SweepLine(const Launch& launch, const HeadlessSummary& summary) {
         line += ',';
     }
     line += ',';
-    if (std::isfinite(summary.Closest.Distance)) {
+    if (IsFinite(summary.Closest.Distance)) {
         line += ExtendedText(summary.Closest.Distance);
         line += ',';
         line += ExtendedText(summary.Closest.Time);

@@ -19,9 +19,9 @@ struct DecimalForm {
     std::string Digits;
 };
 
-DecimalForm ToDecimalForm(long double value) {
+DecimalForm ToDecimalForm(Extended value) {
     DecimalForm form;
-    const long double magnitude = std::fabs(value);
+    const long double magnitude = std::fabs(value.Native());
     if (!(magnitude >= LDBL_MIN)) return form;  // zero and denormals
     form.Negative = value < 0;
     // printf converts exactly and rounds to nearest-even: d.ddd…e±x with 18
@@ -39,9 +39,9 @@ DecimalForm ToDecimalForm(long double value) {
 
 }  // namespace
 
-std::string FormatFixed(long double value, int precision, int decimals, char decimalSeparator) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+std::string FormatFixed(Extended value, int precision, int decimals, char decimalSeparator) {
+    if (IsNaN(value)) return "NAN";
+    if (IsInf(value)) return value < 0 ? "-INF" : "INF";
     precision = std::clamp(precision, 2, kMaxDigits);
     decimals = std::min(decimals, kMaxDigits);
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "extended.h"
+
 namespace raumsonde {
 
 // FormatFixed — fixed-point text of an extended value, as the readouts show it.
@@ -17,6 +19,6 @@ namespace raumsonde {
 // half away from zero at the last shown place. Zero and values below the
 // smallest normal extended give "0" with zeros after the separator; NaN and
 // infinities give "NAN", "INF", "-INF".
-std::string FormatFixed(long double value, int precision, int decimals, char decimalSeparator);
+std::string FormatFixed(Extended value, int precision, int decimals, char decimalSeparator);
 
 }  // namespace raumsonde

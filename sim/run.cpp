@@ -1,6 +1,8 @@
 #include "run.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -27,13 +29,13 @@ LaunchConfiguration LaunchConfigurationFor(bool jupiterOn) {
     return {0.0, EarthPhaseJupiterOff, JupiterPhaseJupiterOff};
 }
 
-StartValues PrepareStart(long double typedSpeed) {
+StartValues PrepareStart(Extended typedSpeed) {
     // The bits of every run rest on these settings; a host (or a library it
     // loaded) may have changed them since the program started.
     if (std::string problem = CheckFloatingPointEnvironment(); !problem.empty())
         throw SimError::Environment(std::move(problem));
     const double startSpeed = StoreDouble(((typedSpeed + EarthOrbitalSpeed) + LaunchBoost) - LaunchLoss);
-    const long double penOffset = VelocitySpeedScale * static_cast<long double>(startSpeed);
+    const Extended penOffset = VelocitySpeedScale * Extended(startSpeed);
     const std::int32_t penRow = Low32Minus(VelocityZeroSpeedRow, Round64(penOffset));
     return {startSpeed, penRow};
 }
@@ -46,7 +48,7 @@ namespace {
 
 // The state a step carries to the next one, and the inputs fixed for a run.
 struct Carried {
-    long double ProbeX, ProbeY, ProbeVX, ProbeVY, SunDistance, Time;
+    Extended ProbeX, ProbeY, ProbeVX, ProbeVY, SunDistance, Time;
 };
 
 Carried CarriedOf(const SimState& s) {
@@ -55,7 +57,7 @@ Carried CarriedOf(const SimState& s) {
 
 // Finite check without loading an 80-bit constant: x·0 is 0 unless x is
 // infinite or NaN.
-inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
+inline bool Finite(Extended x) { return x * 0.0 == 0.0; }
 
 // StepFrom — one integration step of the probe.
 //
@@ -78,25 +80,25 @@ inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
 // since storing ten 80-bit values costs more than half a step, and runs the
 // same operations in the same order, so both give the same bits.
 template <bool kFull>
-inline long double StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
-                     double jupiterMass, SimState* full) {
+inline Extended StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, Extended& timeStep,
+                         double jupiterMass, SimState* full) {
     const double earthX = planets.EarthX, earthY = planets.EarthY;
     const double jupiterX = planets.JupiterX, jupiterY = planets.JupiterY;
-    const long double earthDX = in.ProbeX - earthX;
-    const long double earthDY = in.ProbeY - earthY;
-    const long double jupiterDX = in.ProbeX - jupiterX;
-    const long double jupiterDY = in.ProbeY - jupiterY;
-    const long double earthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
-    const long double jupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
+    const Extended earthDX = in.ProbeX - earthX;
+    const Extended earthDY = in.ProbeY - earthY;
+    const Extended jupiterDX = in.ProbeX - jupiterX;
+    const Extended jupiterDY = in.ProbeY - jupiterY;
+    const Extended earthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
+    const Extended jupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
 
     // The same cube and the same mass factor serve both axes: evaluating them
     // once gives the identical bits at half the cost.
-    const long double earthCube = Cube(earthDistance);
-    const long double jupiterFactor = GravConst * static_cast<long double>(jupiterMass);
-    const long double jupiterCube = Cube(jupiterDistance);
+    const Extended earthCube = Cube(earthDistance);
+    const Extended jupiterFactor = GravConst * Extended(jupiterMass);
+    const Extended jupiterCube = Cube(jupiterDistance);
     // The Sun's pull uses the distance left by the previous step.
-    const long double sunCube = Cube(in.SunDistance);
-    long double earthAX, earthAY, jupiterAX, jupiterAY, sunAX, sunAY;
+    const Extended sunCube = Cube(in.SunDistance);
+    Extended earthAX, earthAY, jupiterAX, jupiterAY, sunAX, sunAY;
     if constexpr (kFull) {
         earthAX = CheckedQuotient(earthDX * EarthGM, earthCube);
         earthAY = CheckedQuotient(earthDY * EarthGM, earthCube);
@@ -112,9 +114,9 @@ inline long double StepFrom(const Carried& in, const PlanetPositions& planets, C
         sunAX = (SunGM * in.ProbeX) / sunCube;
         sunAY = (SunGM * in.ProbeY) / sunCube;
     }
-    const long double step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
-    const long double accelX = (sunAX + earthAX) + jupiterAX;
-    const long double accelY = (sunAY + earthAY) + jupiterAY;
+    const Extended step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
+    const Extended accelX = (sunAX + earthAX) + jupiterAX;
+    const Extended accelY = (sunAY + earthAY) + jupiterAY;
     if constexpr (kFull) {
         // Each quotient was checked; what is left is an overflowing sum.
         if (!Finite(accelX) || !Finite(accelY)) throw SimError(FailureKind::Overflow);
@@ -167,7 +169,7 @@ void Step(SimState& s, double jupiterPhase) {
     const Carried in = CarriedOf(s);
     s.StepCount = Increment(s.StepCount);
     Carried out;
-    long double timeStep;
+    Extended timeStep;
     StepFrom<true>(in, PlanetsAt(in.Time, s.EarthPhase, jupiterPhase), out, timeStep, s.JupiterMass, &s);
 }
 
@@ -183,13 +185,13 @@ void StartSequence(SimState& s, RunHost& host, const StartValues& start, const L
     s.EarthPhase = launch.EarthPhase;
     s.Time = 0;
     s.TimeStep = ShortStep;
-    long double sine, cosine;
-    SinCos(static_cast<long double>(s.EarthPhase), sine, cosine);
+    Extended sine, cosine;
+    SinCos(Extended(s.EarthPhase), sine, cosine);
     s.ProbeX = cosine * EarthOrbitRadius - sine * DepartureDistance;
     s.ProbeY = sine * EarthOrbitRadius + cosine * DepartureDistance;
     s.StartSpeed = start.StartSpeed;
-    s.ProbeVX = sine * -static_cast<long double>(s.StartSpeed);
-    s.ProbeVY = cosine * static_cast<long double>(s.StartSpeed);
+    s.ProbeVX = sine * -Extended(s.StartSpeed);
+    s.ProbeVY = cosine * Extended(s.StartSpeed);
     s.SunDistance = EarthOrbitRadius;
     s.StepCount = 0;
     host.BeginVelocityCurve(start.PenRow);

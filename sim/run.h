@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "extended.h"
 #include "sim_state.h"
 
 namespace raumsonde {
@@ -14,8 +15,8 @@ namespace raumsonde {
 // between the two as a step computes it (probe and Jupiter where they stand
 // when the step begins), and the time that step began. Ties keep the first.
 struct JupiterApproach {
-    long double Distance = HUGE_VALL;  // m; infinite until a step is taken
-    long double Time = 0;              // s
+    Extended Distance = HUGE_VAL;  // m; infinite until a step is taken
+    Extended Time = 0;             // s
 };
 
 // What the run needs of its host. Everything runs on one thread: the host's
@@ -47,7 +48,7 @@ public:
     virtual int ScrollBarPosition() = 0;
     virtual void Sleep(int milliseconds) = 0;
     virtual void PlotOrbitSample(const SimState& s) = 0;
-    virtual void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) = 0;
+    virtual void ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) = 0;
     virtual void UpdateReadouts(const SimState& s) = 0;
     // The auto-pause: a click on "Pause" (its handler sets Paused), and later
     // the focus move to "Weiter", which fails when "Weiter" is hidden then.
@@ -79,7 +80,7 @@ struct StartValues {
     int PenRow;         // velocity chart row of the curve's start point
 };
 StartValues PrepareStart(std::string_view speedText, char decimalSeparator);
-StartValues PrepareStart(long double typedSpeed);
+StartValues PrepareStart(Extended typedSpeed);
 
 // START: prepare (may throw SimError, changing nothing), then the start
 // sequence on `s`, then the run loop until the run ends. Failures inside the

@@ -78,7 +78,7 @@ bool BothRoundAlike(DoubleDouble s, DoubleDouble c, double sBound, double cBound
 }
 
 constexpr double kDirectReach = 4096;      // |x| below: the direct path's reduction is exact
-constexpr long double kTiny = 0x1p-33L;    // |x| below: sin x rounds to x, cos x to 1
+constexpr Extended kTiny = Extended::Literal(0x1p-33L);  // |x| below: sin x rounds to x, cos x to 1
 
 thread_local SinCosCounts counts;
 
@@ -96,16 +96,10 @@ inline double DirectBound(double hi) {
     return relative > 0x1p-126 ? relative : 0x1p-126;
 }
 
-// hi + lo rounded once to extended.
-inline long double Extended(DoubleDouble v) {
-    return static_cast<long double>(v.hi) + static_cast<long double>(v.lo);
-}
-
-
-bool RoundDirect(DoubleDouble s, DoubleDouble c, long double& sine, long double& cosine) {
+bool RoundDirect(DoubleDouble s, DoubleDouble c, Extended& sine, Extended& cosine) {
     if (!BothRoundAlike(s, c, DirectBound(s.hi), DirectBound(c.hi))) return false;
-    sine = Extended(s);
-    cosine = Extended(c);
+    sine = Extended::SumOf(s.hi, s.lo);
+    cosine = Extended::SumOf(c.hi, c.lo);
     return true;
 }
 
@@ -125,11 +119,11 @@ void SmallAngle(DoubleDouble t, DoubleDouble& sine, DoubleDouble& cosM1) {
     cosM1 = Mul(u, q);
 }
 
-void DirectDoubleDouble(long double x, DoubleDouble& sine, DoubleDouble& cosine) {
+void DirectDoubleDouble(Extended x, DoubleDouble& sine, DoubleDouble& cosine) {
     const bool negative = x < 0;
-    const long double ax = negative ? -x : x;
+    const Extended ax = negative ? -x : x;
     const double xh = static_cast<double>(ax);
-    const double xl = static_cast<double>(ax - static_cast<long double>(xh));
+    const double xl = static_cast<double>(ax - Extended(xh));
     const double k = Nearest(xh * TwoOverPi);
 
     DoubleDouble r{xh, xl};
@@ -171,13 +165,13 @@ void DirectDoubleDouble(long double x, DoubleDouble& sine, DoubleDouble& cosine)
 
 }  // namespace sincos_detail
 
-void SinCos(long double x, long double& sine, long double& cosine) {
-    const long double ax = std::fabs(x);
+void SinCos(Extended x, Extended& sine, Extended& cosine) {
+    const Extended ax = Abs(x);
     if (!(ax < kDirectReach)) {
-        if (std::isfinite(x)) {
+        if (IsFinite(x)) {
             SinCosMpfr(x, sine, cosine);
         } else {
-            sine = cosine = std::numeric_limits<long double>::quiet_NaN();
+            sine = cosine = Extended::FromBits(0x7fff, 0xc000000000000000ull);  // quiet NaN
         }
         return;
     }
@@ -193,12 +187,12 @@ void SinCos(long double x, long double& sine, long double& cosine) {
     SinCosMpfr(x, sine, cosine);
 }
 
-void SinCosPairStream::Refresh(Data& s, long double x0, long double x1, long double out[4]) {
+void SinCosPairStream::Refresh(Data& s, Extended x0, Extended x1, Extended out[4]) {
     s.Rotations = 0;
-    const long double angles[2] = {x0, x1};
+    const Extended angles[2] = {x0, x1};
     for (int i = 0; i < 2; ++i) {
-        const long double x = angles[i];
-        const long double ax = std::fabs(x);
+        const Extended x = angles[i];
+        const Extended ax = Abs(x);
         if (!(ax >= kTiny && ax < kDirectReach)) {
             s.Rotations = SinCosPairStream::kRefreshInterval;  // nothing to rotate from: refresh next time again
             SinCos(x, out[2 * i], out[2 * i + 1]);
@@ -232,9 +226,9 @@ bool FloatingPointSelfCheck() {
     const DoubleDouble product = TwoProd(x, y);
     if (!(product.hi == 1.0 + 0x1p-29 && product.lo == 0x1p-60)) return false;
     // The same for extended: (2^64 + 1) − 2^64 is 0 when the sum is rounded.
-    volatile long double big = 0x1p64L, small = 1.0L;
-    const long double b = big, c = small;
-    return (b + c) - b == 0.0L;
+    volatile double big = 0x1p64, small = 1.0;
+    const Extended b = big, c = small;
+    return (b + c) - b == 0;
 }
 
 std::string CheckFloatingPointEnvironment() {

@@ -33,13 +33,14 @@
 #include <string>
 
 #include "double_double.h"
+#include "extended.h"
 
 namespace raumsonde {
 
-void SinCos(long double x, long double& sine, long double& cosine);
+void SinCos(Extended x, Extended& sine, Extended& cosine);
 
 // The same, always through MPFR: the last resort, and the tests' reference.
-void SinCosMpfr(long double x, long double& sine, long double& cosine);
+void SinCosMpfr(Extended x, Extended& sine, Extended& cosine);
 
 // How often the slower paths ran on this thread, for tests and measurements.
 struct SinCosCounts {
@@ -63,7 +64,7 @@ public:
     explicit SinCosPairStream(Arithmetic arithmetic = Arithmetic::Fastest);
 
     // sin x0, cos x0, sin x1, cos x1.
-    void At(long double x0, long double x1, long double out[4]) {
+    void At(Extended x0, Extended x1, Extended out[4]) {
         if (!at_(data_, x0, x1, out)) Refresh(data_, x0, x1, out);
     }
 
@@ -72,14 +73,14 @@ public:
     // Radius·(cos, sin) of it (each product rounded to extended, then to
     // double). Radius is a double, widened exactly.
     struct Orbit {
-        long double Rate;
+        Extended Rate;
         double Phase;
         double Radius;
     };
     // Positions of both at `count` times start, start + stride, ... (each
     // sum rounded to extended): times[i] (NaN where a time is no double) and
     // xy[i] = x0, y0, x1, y1.
-    void Orbits(const Orbit (&orbit)[2], long double start, long double stride, int count, double* times,
+    void Orbits(const Orbit (&orbit)[2], Extended start, Extended stride, int count, double* times,
                 double (*xy)[4]) {
         orbits_(data_, orbit, start, stride, count, times, xy);
     }
@@ -115,19 +116,19 @@ public:
 
     // The slow path: sine and cosine of both angles by the direct path (or
     // MPFR), which also restarts the rotations from them.
-    static void Refresh(Data& s, long double x0, long double x1, long double out[4]);
-    static void KeepAngle(Data& s, int which, long double x) {
+    static void Refresh(Data& s, Extended x0, Extended x1, Extended out[4]);
+    static void KeepAngle(Data& s, int which, Extended x) {
         const double hi = static_cast<double>(x);
         s.AngleHi[which] = hi;
-        s.AngleLo[which] = static_cast<double>(x - static_cast<long double>(hi));
+        s.AngleLo[which] = static_cast<double>(x - Extended(hi));
     }
     // The rotation by d, made the base of one of the two sequences.
     static const Rotation& RotationFor(Data& s, int which, double d);
 
 private:
     Data data_;
-    bool (*at_)(Data&, long double, long double, long double*);
-    void (*orbits_)(Data&, const Orbit (&)[2], long double, long double, int, double*, double (*)[4]);
+    bool (*at_)(Data&, Extended, Extended, Extended*);
+    void (*orbits_)(Data&, const Orbit (&)[2], Extended, Extended, int, double*, double (*)[4]);
 };
 
 // Empty when the floating-point units are set as the model needs them and
@@ -143,7 +144,7 @@ namespace sincos_detail {
 // The double-double sine and cosine of the direct path, for 2^-33 ≤ |x| <
 // 4096, each within 2^-98·|v| + 2^-128 of the true value. Exposed for the
 // tests that measure the error against its bound.
-void DirectDoubleDouble(long double x, DoubleDouble& sine, DoubleDouble& cosine);
+void DirectDoubleDouble(Extended x, DoubleDouble& sine, DoubleDouble& cosine);
 // sin t and cos t − 1 for |t| ≤ 2^-7 + 2^-60, relative error below 2^-101.
 void SmallAngle(DoubleDouble t, DoubleDouble& sine, DoubleDouble& cosM1);
 // Whether every real within `bound` (a power of two) of hi + lo rounds to

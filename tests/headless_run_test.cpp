@@ -6,6 +6,7 @@
 #include "constants.h"
 #include "errors.h"
 #include "headless_run.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -58,7 +59,7 @@ TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
     EXPECT_EQ(lines[1].substr(lines[1].rfind(",19,1,2006,")), ",19,1,2006,0.00,1.00");
     EXPECT_EQ(lines[1].find('"'), std::string::npos);
     EXPECT_EQ(summary.Steps, 12000);
-    EXPECT_EQ(summary.Time, 12000.0L);  // where it stopped, not the stop marker
+    EXPECT_EQ(summary.Time, X(12000.0L));  // where it stopped, not the stop marker
     // Without Jupiter's pull the probe, launched away from it, is closest
     // to it at the start. The run ends with its second sample's step.
     EXPECT_EQ(SummaryLine(summary),
@@ -111,7 +112,7 @@ TEST(HeadlessRun, AnInterruptStopsAtTheNextSample) {
     });
     EXPECT_TRUE(summary.Interrupted);
     EXPECT_EQ(summary.Steps, 12000);
-    EXPECT_EQ(summary.Time, 12000.0L);
+    EXPECT_EQ(summary.Time, X(12000.0L));
 }
 
 TEST(HeadlessRun, BadSpeedFailsBeforeAnySample) {

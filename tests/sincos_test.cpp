@@ -28,6 +28,20 @@ namespace {
 // checks a sample of the same cases.
 bool LongVerification() { return std::getenv("RAUMSONDE_LONG_VERIFICATION") != nullptr; }
 
+// The tests reason in long double, as MPFR's _ld functions and the tables
+// of arguments do; the code under test takes and gives Extended.
+void SinCos(long double x, long double& sine, long double& cosine) {
+    Extended s, c;
+    raumsonde::SinCos(Extended::FromNative(x), s, c);
+    sine = s.Native();
+    cosine = c.Native();
+}
+void At(SinCosPairStream& stream, long double x0, long double x1, long double (&out)[4]) {
+    Extended e[4];
+    stream.At(Extended::FromNative(x0), Extended::FromNative(x1), e);
+    for (int i = 0; i < 4; ++i) out[i] = e[i].Native();
+}
+
 bool SameBits(long double a, long double b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
     return a == b && std::signbit(a) == std::signbit(b);
@@ -183,7 +197,7 @@ TEST(SinCosProof, DirectPathErrorStaysWellInsideItsBound) {
     for (long i = 0; i < count; ++i) {
         const long double x = RandomFullSignificand(rng, -33, 12);
         DoubleDouble dd[2];
-        sincos_detail::DirectDoubleDouble(x, dd[0], dd[1]);
+        sincos_detail::DirectDoubleDouble(Extended::FromNative(x), dd[0], dd[1]);
         mpfr_set_ld(mx, x, MPFR_RNDN);
         for (int which = 0; which < 2; ++which) {
             if (which == 0) mpfr_sin(exact, mx, MPFR_RNDN);
@@ -247,14 +261,14 @@ TEST_F(SinCosPairStreams, MatchMpfrAlongBothOrbitsInBothArithmetics) {
     // arithmetics step side by side against one reference per angle.
     const long scale = LongVerification() ? 71 : 1;
     const Segment segments[] = {
-        {"near Earth", 0, ShortStep, 40000 * scale, true},
-        {"long steps", 38633, LongStep, 60000 * scale, true},
-        {"clock back to the start", 0, ShortStep, 2000, false},
-        {"new run, long steps", 38600, LongStep, 40000 * scale, false},
-        {"jump ahead", 1.5e9L, LongStep, 2000 * scale, true},
-        {"near the horizon", TimeHorizon - 32 * 2000, LongStep, 2100, true},
-        {"at the stop marker", StopMarkerTime - 32 * 1000, LongStep, 2000, true},
-        {"far beyond", 3e11L, LongStep, 500, true},  // Earth angle near 60,000 rad: MPFR
+        {"near Earth", 0, ShortStep.Native(), 40000 * scale, true},
+        {"long steps", 38633, LongStep.Native(), 60000 * scale, true},
+        {"clock back to the start", 0, ShortStep.Native(), 2000, false},
+        {"new run, long steps", 38600, LongStep.Native(), 40000 * scale, false},
+        {"jump ahead", 1.5e9L, LongStep.Native(), 2000 * scale, true},
+        {"near the horizon", TimeHorizon.Native() - 32 * 2000, LongStep.Native(), 2100, true},
+        {"at the stop marker", StopMarkerTime.Native() - 32 * 1000, LongStep.Native(), 2000, true},
+        {"far beyond", 3e11L, LongStep.Native(), 500, true},  // Earth angle near 60,000 rad: MPFR
     };
     struct Lane {
         const char* name;
@@ -268,13 +282,14 @@ TEST_F(SinCosPairStreams, MatchMpfrAlongBothOrbitsInBothArithmetics) {
         const LaunchConfiguration launch = LaunchConfigurationFor(segment.jupiterOn);
         long double time = segment.start;
         for (long i = 0; i < segment.steps; ++i, time = segment.step + time) {
-            const long double earth = planets_detail::EarthAngle(time, launch.EarthPhase);
-            const long double jupiter = planets_detail::JupiterAngle(time, launch.JupiterPhase);
+            const long double earth = planets_detail::EarthAngle(Extended::FromNative(time), launch.EarthPhase).Native();
+            const long double jupiter =
+                planets_detail::JupiterAngle(Extended::FromNative(time), launch.JupiterPhase).Native();
             const Reference e = ReferenceOf(earth), j = ReferenceOf(jupiter);
             ++checked;
             for (Lane& lane : lanes) {
                 long double out[4];
-                lane.stream.At(earth, jupiter, out);
+                At(lane.stream, earth, jupiter, out);
                 if (!SameBits(out[0], e.Sin) || !SameBits(out[1], e.Cos) || !SameBits(out[2], j.Sin) ||
                     !SameBits(out[3], j.Cos)) {
                     if (++lane.mismatches <= 5) ADD_FAILURE() << lane.name << ": " << segment.name << ", step " << i;
@@ -305,7 +320,7 @@ TEST_P(SinCosPairStreamTest, ZerosOfTheSineGoToTheSlowerPaths) {
     for (int i = -3000; i <= 3000; ++i) {
         const long double x = zero + i * 0x1p-40L, y = 1.25L + i * 0x1p-40L;
         long double out[4];
-        stream.At(x, y, out);
+        At(stream, x, y, out);
         const Reference r = ReferenceOf(x);
         if (!SameBits(out[0], r.Sin) || !SameBits(out[1], r.Cos)) ++mismatches;
     }
@@ -328,16 +343,16 @@ TEST(SinCosPairStreamOrbits, EqualPlanetsAt) {
         const LaunchConfiguration launch = LaunchConfigurationFor(true);
         SinCosPairStream::Orbit orbit[2];
         PlanetOrbits(launch.EarthPhase, launch.JupiterPhase, orbit);
-        for (const long double start : {38633.0L, 1e9L, 0.5L + 0x1p-60L}) {
+        for (const Extended start : {Extended(38633), Extended(1e9), Extended::Literal(0.5L + 0x1p-60L)}) {
             double times[256], xy[256][4];
             stream.Orbits(orbit, start, LongStep, 256, times, xy);
-            long double time = start;
+            Extended time = start;
             for (int i = 0; i < 256; ++i, time = LongStep + time) {
                 const PlanetPositions p = PlanetsAt(time, launch.EarthPhase, launch.JupiterPhase);
                 EXPECT_TRUE(p.EarthX == xy[i][0] && p.EarthY == xy[i][1] && p.JupiterX == xy[i][2] &&
                             p.JupiterY == xy[i][3])
                     << static_cast<double>(start) << " + " << i;
-                if (static_cast<long double>(static_cast<double>(time)) == time) EXPECT_EQ(times[i], time);
+                if (Extended(static_cast<double>(time)) == time) EXPECT_EQ(Extended(times[i]), time);
                 else EXPECT_TRUE(std::isnan(times[i]));
             }
         }

@@ -14,6 +14,7 @@
 
 #include "sweep.h"
 #include "sweep_grid.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -108,14 +109,14 @@ TEST(SweepLaunches, SpeedOrderJupiterFirstAndShards) {
 TEST(SweepLine, FieldsQuotedEmptyWhereNothingHappened) {
     HeadlessSummary summary;
     summary.Steps = 12000;
-    summary.EndSpeed = 42643.5L;
-    summary.EndSunDistance = 1.5e11L;
+    summary.EndSpeed = X(42643.5L);
+    summary.EndSunDistance = X(1.5e11L);
     // No auto-pause, no step: four empty fields.
     summary.Closest = JupiterApproach{};
     EXPECT_EQ(SweepLine({"13000,5", false}, summary), "\"13000,5\",0,12000,,,,,42643.5,150000000000");
     summary.AutoPauseStep = 10;
-    summary.AutoPauseTime = 31557600.0L * 2.5L;
-    summary.Closest = {2.25e9L, 64.0L};
+    summary.AutoPauseTime = X(31557600.0L) * X(2.5L);
+    summary.Closest = {X(2.25e9L), X(64.0L)};
     const std::string line = SweepLine({"13000", true}, summary);
     EXPECT_EQ(line, "13000,1,12000,78894000,2.5,2250000000,64,42643.5,150000000000");
     const std::vector<std::string> fields = SweepFields("\"13000,5\",0,12000,,,,,42643.5,150000000000");

@@ -164,7 +164,7 @@ private:
     int ScrollBarPosition() override;
     void Sleep(int milliseconds) override;
     void PlotOrbitSample(const SimState& s) override;
-    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) override;
+    void ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) override;
     void UpdateReadouts(const SimState& s) override;
     void ClickPause() override;
     void FocusContinueButton() override;

@@ -320,7 +320,7 @@ void CommandsTest::badStartSpeedDuringRunChangesNothing() {
     QString boxText, boxTitle;
     bool unchangedWhileShown = false;
     std::int32_t stepsBefore = 0, stepsAfterBox = 0;
-    long double timeBefore = 0, xBefore = 0;
+    raumsonde::Extended timeBefore = 0, xBefore = 0;
     At(f, 40, [&] {
         stepsBefore = f.State.StepCount;
         timeBefore = f.State.Time;
