@@ -7,6 +7,7 @@
 
 #include "c_locale.h"
 #include "constants.h"
+#include "decimal.h"
 #include "extended.h"
 #include "pictures.h"
 #include "pixel_mapping.h"
@@ -20,20 +21,13 @@ const char* const kCsvHeader =
 
 namespace {
 
-void AppendExtended(std::string& out, Extended v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.21Lg", v.Native());
-    out += buf;
-}
+// 21 significant digits, as printf's %.21Lg writes them in the C locale;
+// converted exactly on integers, so the text is the same on every machine.
+void AppendExtended(std::string& out, Extended v) { out += FormatGeneral(v, 21); }
 
 }  // namespace
 
-std::string ExtendedText(Extended v) {
-    const ScopedCLocale numeric;
-    std::string text;
-    AppendExtended(text, v);
-    return text;
-}
+std::string ExtendedText(Extended v) { return FormatGeneral(v, 21); }
 
 void AppendCsvText(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"") == std::string_view::npos) {
@@ -179,12 +173,10 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
 }
 
 std::string SummaryLine(const HeadlessSummary& summary) {
-    const ScopedCLocale numeric;  // the CSV's numbers always use "."
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "steps=%d time_s=%.21Lg autopause_step=%d autopause_time_s=%.21Lg",
-                  static_cast<int>(summary.Steps), summary.Time.Native(), static_cast<int>(summary.AutoPauseStep),
-                  summary.AutoPauseTime.Native());
-    std::string line = buf;
+    std::string line = "steps=" + std::to_string(static_cast<int>(summary.Steps)) + " time_s=";
+    AppendExtended(line, summary.Time);
+    line += " autopause_step=" + std::to_string(static_cast<int>(summary.AutoPauseStep)) + " autopause_time_s=";
+    AppendExtended(line, summary.AutoPauseTime);
     const bool stepped = IsFinite(summary.Closest.Distance);
     line += " jupiter_closest_m=";
     if (stepped) AppendExtended(line, summary.Closest.Distance);

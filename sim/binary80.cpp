@@ -180,25 +180,25 @@ Binary80::operator double() const {
     const I::Operand a = I::Unpack(signExponent_, significand_);
     const std::uint64_t sign = static_cast<std::uint64_t>(a.sign) << 48;
     switch (a.kind) {
-        case Kind::Zero: return std::bit_cast<double>(sign);
-        case Kind::Infinite: return std::bit_cast<double>(sign | 0x7ff0000000000000ull);
-        case Kind::NaN: return std::bit_cast<double>(sign | 0x7ff8000000000000ull | ((significand_ & ~kIntegerBit) >> 11));
-        case Kind::Unsupported: return std::bit_cast<double>(0xfff8000000000000ull);
+        case Kind::Zero: return __builtin_bit_cast(double, sign);
+        case Kind::Infinite: return __builtin_bit_cast(double, sign | 0x7ff0000000000000ull);
+        case Kind::NaN: return __builtin_bit_cast(double, sign | 0x7ff8000000000000ull | ((significand_ & ~kIntegerBit) >> 11));
+        case Kind::Unsupported: return __builtin_bit_cast(double, 0xfff8000000000000ull);
         case Kind::Finite: break;
     }
     const int e = a.exponent - kBias;
-    if (e > 1023) return std::bit_cast<double>(sign | 0x7ff0000000000000ull);
+    if (e > 1023) return __builtin_bit_cast(double, sign | 0x7ff0000000000000ull);
     // Bits kept: 53 for a normal double, fewer below 2^-1022.
     const int drop = e >= -1022 ? 11 : 11 + (-1022 - e);
-    if (drop > 64) return std::bit_cast<double>(sign);
+    if (drop > 64) return __builtin_bit_cast(double, sign);
     const std::uint64_t kept = drop == 64 ? 0 : a.significand >> drop;
     const std::uint64_t rest = drop == 64 ? a.significand : a.significand << (64 - drop);
     const std::uint64_t rounded = kept + ((rest > kIntegerBit) | ((rest == kIntegerBit) & kept));
-    if (e < -1022) return std::bit_cast<double>(sign | rounded);  // a carry makes the smallest normal: same bits
+    if (e < -1022) return __builtin_bit_cast(double, sign | rounded);  // a carry makes the smallest normal: same bits
     // A carry out of 53 bits moves to the next binade; 2^1024 is infinity.
     const std::uint64_t biased = static_cast<std::uint64_t>(e + 1023) + (rounded >> 53);
-    if (biased >= 0x7ff) return std::bit_cast<double>(sign | 0x7ff0000000000000ull);
-    return std::bit_cast<double>(sign | (biased << 52) | (rounded & 0xfffffffffffffull));
+    if (biased >= 0x7ff) return __builtin_bit_cast(double, sign | 0x7ff0000000000000ull);
+    return __builtin_bit_cast(double, sign | (biased << 52) | (rounded & 0xfffffffffffffull));
 }
 
 }  // namespace raumsonde

@@ -20,7 +20,6 @@
 // infinities, NaNs, overflow and underflow go to an out-of-line one.
 #pragma once
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <concepts>
@@ -79,6 +78,14 @@ public:
     // hi + lo rounded once.
     static Binary80 SumOf(double hi, double lo) { return Binary80(hi) + Binary80(lo); }
 
+    // The value nearest to z × 2^(exponent − 16383 − 127), z with bit 127
+    // set and anything below its last bit ORed into bit 0: the rounding of
+    // every operation, for conversions that compute such a z themselves.
+    __extension__ typedef unsigned __int128 Uint128;
+    static Binary80 FromRounded(bool negative, int exponent, Uint128 z) {
+        return Round(negative ? 0x8000 : 0, exponent, z);
+    }
+
     friend Binary80 operator+(Binary80 a, Binary80 b) { return Add(a, b, 0); }
     friend Binary80 operator-(Binary80 a, Binary80 b) { return Add(a, b, 0x8000); }
     friend Binary80 operator*(Binary80 a, Binary80 b);
@@ -120,7 +127,7 @@ public:
 private:
     static constexpr std::uint64_t kIntegerBit = 0x8000000000000000ull;
     static constexpr int kBias = 16383;
-    __extension__ typedef unsigned __int128 U128;
+    using U128 = Uint128;
 
     std::uint64_t significand_;
     std::uint16_t signExponent_;
@@ -141,7 +148,7 @@ private:
         return FromBits(static_cast<std::uint16_t>(sign | (kBias + 63 - shift)), magnitude << shift);
     }
     static constexpr Binary80 FromDouble(double d) {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+        const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, d);
         const std::uint16_t sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
         const int e = static_cast<int>((bits >> 52) & 0x7ff);
         const std::uint64_t fraction = bits & 0xfffffffffffffull;
@@ -355,7 +362,7 @@ consteval Binary80 Binary80::Literal(long double v) {
     }
     const std::uint64_t m = static_cast<std::uint64_t>(v);
     if (static_cast<long double>(m) != v) throw "not an extended value: more than 64 significant bits";
-    const int biased = exponent - 63 + kBias;
+    const int biased = exponent + kBias;
     if (biased < 1 || biased > 0x7ffe) throw "not a normal extended value";
     return FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
 }

@@ -1,10 +1,8 @@
 #include "start_speed.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
-#include "c_locale.h"
+#include "decimal.h"
 #include "errors.h"
 
 namespace raumsonde {
@@ -72,12 +70,7 @@ Extended ReadStartSpeed(std::string_view text, char decimalSeparator) {
 
     if (digits.empty()) return Extended(negative ? -0.0 : 0.0);
     if (sticky) digits += '1';
-    std::string normal = negative ? "-0." : "0.";
-    normal += digits;
-    normal += 'e';
-    normal += std::to_string(exponent10);
-    // The text is normalised to "." already; the C locale keeps it so.
-    const Extended value = Extended::FromNative(strtold_l(normal.c_str(), nullptr, CLocale()));
+    const Extended value = DecimalToExtended(negative, digits, exponent10);
     if (IsInf(value)) throw fail();
     return value;
 }

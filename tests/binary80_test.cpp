@@ -156,6 +156,20 @@ TEST(Binary80, EqualsTheX87OnEveryOperationAndOperandClass) {
     }
 }
 
+// Literals become their extended value at compile time, in a build where
+// long double is another format too (WebAssembly's binary128).
+TEST(Binary80, LiteralsAreTheirExtendedValues) {
+    constexpr Binary80 literals[] = {Binary80::Literal(1.0L), Binary80::Literal(-0x1p63L - 1.0L),
+                                     Binary80::Literal(0xd.5c7d2f5b1e5d352p-26L), Binary80::Literal(4.923e12L),
+                                     Binary80::Literal(-0x1p-16382L), Binary80::Literal(0x1.fffffffffffffffep16383L),
+                                     Binary80::Literal(0.0L)};
+    const long double natives[] = {1.0L, -0x1p63L - 1.0L, 0xd.5c7d2f5b1e5d352p-26L, 4.923e12L, -0x1p-16382L,
+                                   0x1.fffffffffffffffep16383L, 0.0L};
+    for (std::size_t i = 0; i < std::size(natives); ++i) {
+        EXPECT_TRUE(Same(literals[i], natives[i])) << i;
+    }
+}
+
 // What the operand classes are for: each reaches the cases it names, so a
 // fault there cannot hide behind a class that never goes near it.
 TEST(Binary80, OperandClassesReachTheirHardCases) {

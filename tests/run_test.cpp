@@ -56,8 +56,8 @@ TEST(Start, DeparturePointsAndStartState) {
         host.onEvents = [](RecordingHost& h) { h.s.Time = StopMarkerTime; };  // stop before the first step
         RunSimulation(s, host, "16260", c.jupiterOn, ',');
         char x[40], y[40];
-        std::snprintf(x, sizeof x, "%.2Lf", s.ProbeX);
-        std::snprintf(y, sizeof y, "%.3Lf", s.ProbeY);
+        std::snprintf(x, sizeof x, "%.2Lf", s.ProbeX.Native());
+        std::snprintf(y, sizeof y, "%.3Lf", s.ProbeY.Native());
         EXPECT_STREQ(x, c.x);
         EXPECT_EQ(std::string(y).substr(0, std::strlen(c.y)), c.y);
         EXPECT_EQ(s.SunDistance, X(1.496e11L));  // not the departure point's distance
