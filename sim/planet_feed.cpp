@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <new>
-#include <sched.h>
 #include <system_error>
+#ifndef __EMSCRIPTEN__
+#include <sched.h>
+#endif
 
 namespace raumsonde {
 
@@ -16,9 +18,13 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // A producer pays only with a processor of its own: on one CPU it would
 // take its time from the stepping thread.
 bool SecondProcessorAvailable() {
+#ifdef __EMSCRIPTEN__
+    return false;  // a build without threads: the stepping thread computes every position itself
+#else
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
     return CPU_COUNT(&allowed) >= 2;
+#endif
 }
 
 }  // namespace

@@ -106,8 +106,12 @@ inline std::pair<Bits, Bits> DrawPair(OperandRandom& r, OperandClass c) {
     using namespace operands_detail;
     switch (c) {
         case OperandClass::FullRange: {
-            Bits a = Make(r, FullRangeExponent(r), Patterned(r));
-            Bits b = Make(r, FullRangeExponent(r), Patterned(r));
+            // One draw per statement: the order of a call's arguments is the
+            // compiler's choice, and the pairs must be the same everywhere.
+            const int ea = FullRangeExponent(r);
+            Bits a = Make(r, ea, Patterned(r));
+            const int eb = FullRangeExponent(r);
+            Bits b = Make(r, eb, Patterned(r));
             // Infinities among the NaN exponents.
             if ((a.SignExponent & 0x7fff) == 0x7fff && r.Below(3) == 0) a.Significand = kIntegerBit;
             if ((b.SignExponent & 0x7fff) == 0x7fff && r.Below(3) == 0) b.Significand = kIntegerBit;
@@ -150,7 +154,11 @@ inline std::pair<Bits, Bits> DrawPair(OperandRandom& r, OperandClass c) {
             switch (r.Below(3)) {
                 case 0: eb = target - ea + kBias; break;    // a × b
                 case 1: eb = ea - target + kBias; break;    // a ÷ b
-                default: eb = r.Between(0, 70); return {Make(r, r.Between(0, 70), Patterned(r)), Make(r, eb, Patterned(r))};
+                default: {
+                    eb = r.Between(0, 70);
+                    const int denormal = r.Between(0, 70);
+                    return {Make(r, denormal, Patterned(r)), Make(r, eb, Patterned(r))};
+                }
             }
             return {Make(r, ea, Patterned(r)), Make(r, eb, Patterned(r))};
         }
@@ -165,7 +173,10 @@ inline std::pair<Bits, Bits> DrawPair(OperandRandom& r, OperandClass c) {
             }
             std::uint64_t m = Patterned(r);
             if (r.Below(2) == 0) m = Short(r, r.Between(1, 64));
-            return {Make(r, e, m), Make(r, kBias + r.Between(-3, 64), Short(r, r.Between(1, 66)))};
+            const Bits a = Make(r, e, m);
+            const int eb = kBias + r.Between(-3, 64);
+            const int bits = r.Between(1, 66);
+            return {a, Make(r, eb, Short(r, bits))};
         }
     }
     return {};
