@@ -8,11 +8,10 @@
 // integers). A NaN operand's payload and sign travel as on the x87; an
 // invalid operation gives its default NaN (negative, quiet, 0xc000…).
 // Outside: encodings the x87 never produces itself — unnormals, pseudo-NaNs
-// and pseudo-infinities (the x87 refuses them as invalid operands; here they
-// read as the default NaN's operands, without that guarantee) and
-// pseudo-denormals (read by value); exception flags and traps; precision
-// control other than 64 bits and other rounding modes, which the model never
-// uses.
+// and pseudo-infinities (the x87 refuses them as invalid operands; Binary80
+// answers with the default NaN, unverified) and pseudo-denormals (read by
+// their value); exception flags and traps; precision control other than 64
+// bits and other rounding modes, which the model never uses.
 //
 // Layout: the 64-bit significand with its explicit integer bit, then sign and
 // 15-bit biased exponent, as in the x87's memory format. Operations on normal
