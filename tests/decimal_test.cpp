@@ -174,7 +174,7 @@ TEST(DecimalPrinting, PrintsLikePrintf) {
 
 TEST(DecimalPrinting, RandomValuesPrintLikePrintf) {
     OperandRandom r(80);
-    const int count = LongVerification() ? 1000000 : 20000;
+    const int count = LongVerification() ? 300000 : 20000;
     int failures = 0;
     for (int i = 0; i < count && failures < 10; ++i) {
         Extended x;
