@@ -74,31 +74,24 @@ public:
         // No events arrive headless: run freely up to the step limit.
         return stepLimit_ < 0 ? INT32_MAX : std::max<std::int32_t>(1, stepLimit_ - s_.StepCount);
     }
-    void HideContinueButton() override {}
-    void ShowPauseButton() override {}
-    void BeginVelocityCurve(int penRow) override {
-        if (charts_) charts_->Velocity.BeginVelocityCurve(penRow);
+    void Started(const StartValues& start) override {
+        if (charts_) charts_->Velocity.BeginVelocityCurve(start.PenRow);
     }
-    int ScrollBarPosition() override { return MaxSampleDelayMs; }
-    void Sleep(int) override {}
-    void PlotOrbitSample(const SimState& s) override {
-        if (charts_) charts_->Orbit.PlotOrbitSample(s);
-    }
-    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) override {
-        if (charts_) charts_->Velocity.ExtendVelocityCurve(sunDistance, probeSpeed);
-    }
-    void UpdateReadouts(const SimState& s) override {
+    void Sample(const SimState& s) override {
+        if (charts_) {
+            charts_->Orbit.PlotOrbitSample(s);
+            charts_->Velocity.ExtendVelocityCurve(s.SunDistance, s.ProbeSpeed);
+        }
         const ReadoutTexts texts = MakeReadouts(s, options_.DecimalSeparator);
         if (sample_) sample_(CsvSampleLine(s, texts));
         if (progress_) progress_(static_cast<double>(s.Time / TimeHorizon));
     }
-    void ClickPause() override {
-        s_.Paused = true;
+    void AutoPaused() override {
         inAutoPause_ = true;
         summary.AutoPauseStep = s_.StepCount;
         summary.AutoPauseTime = s_.Time;
     }
-    void FocusContinueButton() override { inAutoPause_ = false; }
+    void AutoPauseSettled() override { inAutoPause_ = false; }
     JupiterApproach* ClosestApproach() override { return &summary.Closest; }
     bool MayComputeAhead() override { return options_.ComputeAhead; }
 

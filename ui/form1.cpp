@@ -492,15 +492,16 @@ void TForm1::AwaitEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void TForm1::HideContinueButton() { Hide(Button5); }
-void TForm1::ShowPauseButton() { Button4->show(); }
+// A run's start shows "Pause" in place of "Weiter", and its curve begins
+// where its launch speed puts it.
+void TForm1::Started(const StartValues& start) {
+    Hide(Button5);
+    Button4->show();
+    velocityChart_.BeginVelocityCurve(start.PenRow);
+}
 
-void TForm1::BeginVelocityCurve(int penRow) { velocityChart_.BeginVelocityCurve(penRow); }
-
-int TForm1::ScrollBarPosition() { return ScrollBar1->value(); }
-
-void TForm1::Sleep(int milliseconds) {
-    if (milliseconds <= 0) return;
+void TForm1::WaitBeforeSample() {
+    if (SampleDelayMs(ScrollBar1->value()) <= 0) return;
     // The wait keeps the window answering; it ends early when the run is
     // paused or stopped, and follows the scroll bar as it moves.
     Flush();
@@ -510,11 +511,17 @@ void TForm1::Sleep(int milliseconds) {
     wake.setSingleShot(true);
     for (;;) {
         if (State.Paused || State.Time > TimeHorizon) return;
-        const qint64 left = (MaxSampleDelayMs - ScrollBar1->value()) - waited.elapsed();
+        const qint64 left = SampleDelayMs(ScrollBar1->value()) - waited.elapsed();
         if (left <= 0) return;
         wake.start(static_cast<int>(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+void TForm1::Sample(const SimState& s) {
+    PlotOrbitSample(s);
+    ExtendVelocityCurve(s.SunDistance, s.ProbeSpeed);
+    UpdateReadouts(s);
 }
 
 void TForm1::PlotOrbitSample(const SimState& s) {
@@ -536,8 +543,9 @@ void TForm1::ExtendVelocityCurve(long double sunDistance, long double probeSpeed
 
 void TForm1::UpdateReadouts(const SimState& s) { pendingReadouts_ = MakeReadouts(s, DecimalSeparator()); }
 
-void TForm1::ClickPause() { Button4->click(); }
+// The run's own pause is a click on "Pause", its handler included.
+void TForm1::AutoPaused() { Button4->click(); }
 
-void TForm1::FocusContinueButton() { Focus(Button5); }
+void TForm1::AutoPauseSettled() { Focus(Button5); }
 
 }  // namespace raumsonde
