@@ -58,10 +58,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
 echo "Depends: $depends"
-echo "Recommends: $(field Recommends)"
 # From the binaries (shlibdeps) and the ones only the running window shows.
+# Qt's German texts are a dependency, not a recommendation: without them
+# --help and the parser's messages would be English.
 for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-                  qt6-qpa-plugins fonts-dejavu-core fonts-dejavu-extra; do
+                  qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra; do
     [[ ", $depends," == *", $dependency "* || ", $depends," == *", $dependency,"* ]] ||
         fail "Depends lacks $dependency"
 done
@@ -185,6 +186,29 @@ else
     cat "$work/window-help.txt"
     fail "raumsonde --help fails"
 fi
+
+# German whatever language the machine is set to: Qt's words in --help and
+# in the parser's messages come from its German translations, which the
+# package pulls in. Each program with an option whose value is left out.
+in_c() {  # in_c PROGRAM ARGS...: the installed program in the C locale
+    local program=$1
+    shift
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C QT_QPA_PLATFORM=offscreen timeout 30 "/usr/bin/$program" "$@"
+}
+for case in "raumsonde-sim --speed" "raumsonde --zoom"; do
+    read -r program option <<<"$case"
+    in_c "$program" --help >"$work/help-C.txt" 2>&1 || fail "LANG=C $program --help fails"
+    if ! grep -q '^Aufruf: ' "$work/help-C.txt" || ! grep -qx 'Optionen:' "$work/help-C.txt" ||
+            grep -qE '^(Usage|Options):' "$work/help-C.txt"; then
+        head -n 3 "$work/help-C.txt"
+        fail "LANG=C $program --help: not headed \"Aufruf:\" and \"Optionen:\""
+    fi
+    in_c "$program" "$option" >/dev/null 2>"$work/error-C.txt"
+    status=$?
+    [ "$status" = 2 ] || fail "LANG=C $program $option: exit $status, expected 2"
+    grep -qF "Nach '$option' fehlt der Wert." "$work/error-C.txt" ||
+        fail "LANG=C $program $option: $(cat "$work/error-C.txt")"
+done
 
 # The menu entry and its icon where the desktop looks for them.
 menu=/usr/share/applications/raumsonde.desktop
