@@ -84,10 +84,10 @@ printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected list (- expected, + packaged)"
 
 # --- Debian's tools ---------------------------------------------------------
-# No errors and no warnings. Of the infos shown, the spelling ones take
-# German words for misspelt English, and the hardening ones ask for build
-# flags the project leaves to its own CMake settings.
-lintian_args=(--fail-on error,warning --tag-display-limit 0 --display-info)
+# No errors and no warnings; the infos and pedantic tags are shown (why each
+# remaining one stays is in the README). The hardening tags must not be
+# among them: the binaries are built with Debian's flags.
+lintian_args=(--fail-on error,warning --tag-display-limit 0 --display-info --pedantic)
 [ "$(id -u)" = 0 ] && lintian_args+=(--allow-root)
 lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1
 case $? in
@@ -96,9 +96,20 @@ case $? in
     *) fail "lintian itself failed" ;;
 esac
 sed 's/^/lintian: /' "$work/lintian.log"
+grep -q ' hardening-' "$work/lintian.log" && fail "lintian finds binaries built without Debian's hardening"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# Every protection Debian's flags give on this release; control-flow
+# protection is not among them on Debian 12 (its dpkg-buildflags adds it from
+# Debian 13 on, and then this check asks for it too).
+cf_protection=()
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || cf_protection=(--nocfprotection)
+if ! hardening-check "${cf_protection[@]}" "$root/usr/bin/raumsonde" "$root/usr/bin/raumsonde-sim" \
+        >"$work/hardening.log" 2>&1; then
+    fail "hardening-check finds an unprotected binary"
+fi
+sed "s|$root||" "$work/hardening.log"
 desktop=$root/usr/share/applications/raumsonde.desktop
 # Hints (two main categories: Education and Science) are allowed, nothing else.
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate fails"
