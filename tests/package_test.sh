@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package as an administrator meets it: built from the configured
-# tree, checked with Debian's own tools, installed on this machine, used as
-# installed, and removed again without a trace.
+# tree, checked with Debian's own tools, built a second time in another
+# folder to the same bytes, installed on this machine, used as installed, and
+# removed again without a trace.
 #
-#   package_test.sh BUILD_DIR VERSION APPSTREAM_ID BUILT_RAUMSONDE_SIM
+#   package_test.sh SOURCE_DIR BUILD_DIR VERSION APPSTREAM_ID BUILT_RAUMSONDE_SIM
 #
 # Every check runs and reports; the test fails if any did. Installing needs
 # root or password-free sudo; without either that part is skipped.
 set -uo pipefail
 
-build=$1 version=$2 appstream_id=$3 built_sim=$4
+source=$1 build=$2 version=$3 appstream_id=$4 built_sim=$5
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 failures=0
@@ -145,6 +146,40 @@ compare_options() {  # PROGRAM_NAME HELP_FILE MANPAGE.gz
 }
 "$built_sim" --help >"$work/sim-help.txt" 2>&1 || fail "raumsonde-sim --help fails"
 compare_options raumsonde-sim "$work/sim-help.txt" "$root/usr/share/man/man1/raumsonde-sim.1.gz"
+
+# --- Reproducible ----------------------------------------------------------------
+# The same sources built again, independently, in another folder with the
+# settings of the tree above (only what the package holds), and packed at
+# another time: the same bytes. Where not, the files that differ are shown.
+second=$work/second
+awk '
+    /^(CMAKE_BUILD_TYPE|CMAKE_CXX_COMPILER|CMAKE_CXX_FLAGS[A-Z_]*|CMAKE_EXE_LINKER_FLAGS[A-Z_]*|RAUMSONDE_[A-Z0-9_]+):[A-Z]+=/ {
+        colon = index($0, ":"); name = substr($0, 1, colon - 1); rest = substr($0, colon + 1)
+        equals = index(rest, "="); type = substr(rest, 1, equals - 1); value = substr(rest, equals + 1)
+        if (type == "INTERNAL" || type == "STATIC" || name ~ /^RAUMSONDE_BUILD_(TESTS|BENCH)$/) next
+        if (type == "UNINITIALIZED") type = "STRING"
+        printf "set(%s [==[%s]==] CACHE %s \"\")\n", name, value, type
+    }' "$build/CMakeCache.txt" >"$work/settings.cmake"
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+second_started=$SECONDS
+if cmake -S "$source" -B "$second" -G "$generator" -C "$work/settings.cmake" \
+         -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_BUILD_BENCH=OFF >"$work/second.log" 2>&1 &&
+   cmake --build "$second" -j"$(nproc)" >>"$work/second.log" 2>&1 &&
+   cpack -G DEB --config "$second/CPackConfig.cmake" -B "$work/second-out" >>"$work/second.log" 2>&1; then
+    echo "second build and package: $((SECONDS - second_started)) s"
+    second_deb=$work/second-out/$(basename "$deb")
+    sha256sum "$deb" "$second_deb" | sed "s|$work/||"
+    if ! cmp -s "$deb" "$second_deb"; then
+        fail "two builds of the same sources give different packages"
+        dpkg-deb -R "$deb" "$work/first-root"
+        dpkg-deb -R "$second_deb" "$work/second-root"
+        diff -rq "$work/first-root" "$work/second-root"
+    fi
+else
+    tail -n 30 "$work/second.log"
+    fail "the second build of the package fails"
+fi
+rm -rf "$second"
 
 # --- Installed on this machine ------------------------------------------------
 if [ "$(id -u)" != 0 ]; then
