@@ -20,8 +20,8 @@ if [ "${RAUMSONDE_CLUSTER_TESTS:-0}" != 1 ]; then
     exit 77
 fi
 case "$part" in
-    slurm) needed=(munged mungekey slurmctld slurmd sbatch scontrol squeue scancel sinfo runuser) ;;
-    ssh) needed=(sshd ssh ssh-keygen parallel rsync) ;;
+    slurm) needed=(munged mungekey slurmctld slurmd sbatch scontrol squeue scancel sinfo runuser ss) ;;
+    ssh) needed=(sshd ssh ssh-keygen parallel rsync ss) ;;
     *) echo "unknown part '$part'"; exit 2 ;;
 esac
 for command in "${needed[@]}"; do
@@ -48,11 +48,14 @@ stop_all() {
             sleep 1
         done
     fi
+    # Only those still running as this shell's children: an id that ended
+    # may have gone to another process since.
+    ours() { [[ " $(jobs -pr | tr '\n' ' ') " == *" $1 "* ]]; }
     local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do ours "$pid" && kill "$pid"; done
     for pid in "${pids[@]}"; do
-        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null
+        for _ in $(seq 100); do ours "$pid" || break; sleep 0.1; done
+        ours "$pid" && kill -KILL "$pid"
     done
     rm -rf "$work"
 }
@@ -60,16 +63,17 @@ trap stop_all EXIT
 # Daemons need to reach files in it as other users do.
 chmod 755 "$work"
 
-# A free TCP port on 127.0.0.1, different from those given before.
-taken_ports=()
+# free_port VARIABLE: sets VARIABLE to a TCP port free on 127.0.0.1 and
+# not given before.
+taken_ports=" "
 free_port() {
-    local port
+    local candidate
     while :; do
-        port=$((20000 + RANDOM % 40000))
-        [[ " ${taken_ports[*]} " == *" $port "* ]] && continue
-        ss -Htln "sport = :$port" | grep -q . && continue
-        taken_ports+=("$port")
-        echo "$port"
+        candidate=$((20000 + RANDOM % 40000))
+        [[ "$taken_ports" == *" $candidate "* ]] && continue
+        ss -Htln "sport = :$candidate" | grep -q . && continue
+        taken_ports+="$candidate "
+        printf -v "$1" '%s' "$candidate"
         return
     done
 }
@@ -113,11 +117,14 @@ slurm_test() {
     # seconds (120 by default) and is then started by the main scheduling
     # loop (every 60 s by default): both short here.
     export SLURM_CONF="$work/slurm.conf"
+    local ctld_port slurmd_port
+    free_port ctld_port
+    free_port slurmd_port
     cat >"$SLURM_CONF" <<EOF
 ClusterName=raumsonde-test
 SlurmctldHost=localhost(127.0.0.1)
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -186,6 +193,7 @@ EOF
         "$sim" "${sweep[@]}" --jobs 1 --output "$work/whole.csv"
     ) 2>/dev/null &
     local straight=$!
+    pids+=("$straight")
     # Task 1 to its end, then task 2, which carries the array's own id: were
     # it to requeue by that id, the finished task 1 would run again.
     gone() { [ -z "$(squeue -h -j "$1" 2>/dev/null)" ]; }
@@ -201,7 +209,7 @@ EOF
     for k in 1 2; do
         info=$(scontrol -o show job "${job}_$k")
         log="$work/sweep/slurm-${job}_$k.out"
-        echo "--- task $k: $(grep -oE '(JobId|JobState|Restarts|RunTime|TimeLimit)=[^ ]*' <<<"$info" | tr '\n' ' ')"
+        echo "--- task $k: $(grep -oE '(^| )(JobId|JobState|Restarts|RunTime|TimeLimit)=[^ ]*' <<<"$info" | tr '\n' ' ')"
         cat "$log"
         restarts=$(grep -oE 'Restarts=[0-9]+' <<<"$info" | cut -d= -f2)
         requeues=$(grep -c "DUE TO JOB REQUEUE" "$log")
@@ -213,7 +221,8 @@ EOF
         check "task $k: every restart follows its own requeue" test "${restarts:-0}" -eq "$requeues"
         check "task $k never ran into its time limit" test "$(grep -c "DUE TO TIME LIMIT" "$log")" -eq 0
         # Stopped by the requeue's SIGTERM, the runner says what its journal
-        # holds; one killed before it could does not.
+        # holds. One left behind by a script that did not wait for it runs
+        # on outside the job and says nothing of the kind.
         check "task $k: the runner stopped on its own after each requeue" \
             test "$(grep -c "^Abgebrochen: keine Ausgabedatei geschrieben" "$log")" -eq "$requeues"
     done
@@ -241,7 +250,7 @@ ssh_test() {
             "$home" "$(cat "$work/$key.key.pub")" >>"$work/authorized_keys"
     done
     local port
-    port=$(free_port)
+    free_port port
     cat >"$work/sshd_config" <<EOF
 ListenAddress 127.0.0.1:$port
 HostKey $work/host.key
