@@ -113,7 +113,8 @@ slurm_test() {
 
     mkdir "$work/state" "$work/spool" "$work/sweep"
     # One node with the machine's processors; accounting off, so the jobs'
-    # restarts are read from scontrol. A requeued job waits cred_expire
+    # restarts are read from scontrol, which keeps finished jobs for an
+    # hour (MinJobAge), not five minutes. A requeued job waits cred_expire
     # seconds (120 by default) and is then started by the main scheduling
     # loop (every 60 s by default): both short here.
     export SLURM_CONF="$work/slurm.conf"
@@ -149,6 +150,7 @@ SchedulerParameters=sched_interval=2
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 JobRequeue=0
+MinJobAge=3600
 ReturnToService=2
 NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc --all) State=UNKNOWN
 PartitionName=sweep Nodes=localhost Default=YES MaxTime=INFINITE State=UP
