@@ -1,8 +1,9 @@
-// The runner's output set through its own interface, and the two helpers it
-// rests on: arguments kept byte for byte, system errors in German.
+// The output set through its own interface, and the helpers around it:
+// arguments kept byte for byte, system errors in German, pictures into the
+// set.
 #include <gtest/gtest.h>
 
-#include <QIODevice>
+#include <QImage>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "argument_bytes.h"
 #include "output_files.h"
+#include "png_output.h"
 
 namespace fs = std::filesystem;
 using raumsonde::OutputError;
@@ -91,12 +93,14 @@ TEST_F(OutputFilesTest, NothingAppearsBeforeTheCommitAndAllAfterIt) {
     const auto csv = files.Add(Path("alt.csv"), "Ausgabedatei");
     const auto plot = files.Add(Path("neu.png"), "Bilddatei");
     EXPECT_TRUE(files.Write(csv, "neu\n"));
-    EXPECT_EQ(files.Device(plot)->write("PNG", 3), 3);
+    QImage picture(2, 1, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    EXPECT_TRUE(raumsonde::SavePng(picture, files, plot));
     EXPECT_EQ(Read("alt.csv"), "alt\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"alt.csv"}));
     files.CommitAll();
     EXPECT_EQ(Read("alt.csv"), "neu\n");
-    EXPECT_EQ(Read("neu.png"), "PNG");
+    EXPECT_EQ(Read("neu.png").substr(0, 4), "\x89PNG");
     EXPECT_EQ(Names(), (std::vector<std::string>{"alt.csv", "neu.png"}));
 }
 

@@ -65,7 +65,7 @@ TEST(Start, DeparturePointsAndStartState) {
         EXPECT_EQ(s.TimeStep, X(1.0L));
         EXPECT_EQ(s.JupiterMass, c.jupiterMass);
         EXPECT_FALSE(s.Paused);
-        const std::vector<std::string> expectedLog = {"hide Weiter", "show Pause", "pen 7"};
+        const std::vector<std::string> expectedLog = {"start, pen 7"};
         EXPECT_EQ(host.log, expectedLog);
     }
 }
@@ -115,8 +115,6 @@ TEST(Run, StepLengthSwitchAndFirstSample) {
     EXPECT_EQ(first.Time, X(5999.0L));  // the step's own length is added after the sample
     EXPECT_EQ(Round64(first.ProbeSpeed), 42643);
     EXPECT_EQ(host.samples.size(), 6u);
-    EXPECT_EQ(host.plots, 6);
-    EXPECT_EQ(host.curveSegments, 6);
     EXPECT_EQ(host.sleeps, std::vector<int>(6, 0));
 }
 
@@ -327,10 +325,12 @@ TEST(Run, AbsurdLaunchFailsAtItsFirstSample) {
     // programs do; a speed beyond 2^63 m/s cannot be shown as a whole number.
     struct ShowingHost : RecordingHost {
         using RecordingHost::RecordingHost;
-        void UpdateReadouts(const SimState& st) override {
+        void Sample(const SimState& st) override {
+            ++sampled;
             texts.push_back(MakeReadouts(st, ','));
-            RecordingHost::UpdateReadouts(st);
+            RecordingHost::Sample(st);
         }
+        int sampled = 0;
         std::vector<ReadoutTexts> texts;
     } host(s);
     host.onEvents = [](RecordingHost& h) {
@@ -346,8 +346,7 @@ TEST(Run, AbsurdLaunchFailsAtItsFirstSample) {
     }
     EXPECT_TRUE(readoutsFailed);
     EXPECT_EQ(s.StepCount, 6000);
-    EXPECT_EQ(host.plots, 1);  // the chart work of that sample was done
-    EXPECT_EQ(host.curveSegments, 1);
+    EXPECT_EQ(host.sampled, 1);  // the first sample was reached
     EXPECT_TRUE(host.texts.empty());
     EXPECT_TRUE(host.samples.empty());
 }

@@ -17,7 +17,9 @@
 // file is ready.
 //
 // Paths are byte strings as given on the command line; messages are German,
-// UTF-8, with the path's bytes as they are.
+// UTF-8, with the path's bytes as they are. The pieces: output_path (where a
+// path leads), cleanup (signals and temporary names), this writer and its
+// commit (output_commit.cpp).
 #pragma once
 
 #include <cstddef>
@@ -27,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-class QIODevice;
+#include "system_error_text.h"
 
 namespace raumsonde {
 
@@ -36,10 +38,6 @@ class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The German text of an errno value, as the user reads it after a colon.
-// Never English, never "Unknown error": an unlisted value is given by number.
-std::string SystemErrorText(int error);
 
 class OutputFiles {
 public:
@@ -60,9 +58,6 @@ public:
 
     // Appends bytes. False after a failure; CommitAll() then throws it.
     bool Write(Handle output, std::string_view bytes);
-    // The same output as a write-only device (for QImage::save); owned by
-    // the set.
-    QIODevice* Device(Handle output);
     // Whether a write to this output has failed.
     bool Failed(Handle output) const;
 
