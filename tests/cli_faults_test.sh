@@ -67,10 +67,11 @@ for tmpfile in unnamed named; do
     fresh
     run_sim "$tmpfile" "" all
     cp "$work/log" "$work/counts"
-    for call in write fsync close rename link; do
+    for call in write fsync dirsync close rename link; do
         calls=$(awk -v c="$call" '$1 == c { print $2 }' "$work/counts")
         case "$call:$tmpfile" in
         link:named) check "sweep, $tmpfile: no link without unnamed files" test "$calls" -eq 0 ;;
+        dirsync:*) check "sweep, $tmpfile: the folder is synced ($calls)" test "$calls" -ge 1 ;;
         *) check "sweep, $tmpfile: the run makes $call calls ($calls)" test "$calls" -ge 3 ;;
         esac
         error=EIO cause=$io_error
@@ -92,10 +93,13 @@ for tmpfile in unnamed named; do
     check "good run, $tmpfile temporary files: modes of the replaced files kept, the new one 0666 less umask" \
         test "$(stat -c %a "$d/lauf.csv" "$d/bahn.png" "$d/geschw.png" | tr '\n' ' ')" = \
         "444 640 $(printf '%o' $(( 0666 & ~$(umask) ))) "
+    check "good run, $tmpfile temporary files: each file synced before it got its name ($(grep '^unsynced' "$work/log" | tr '\n' ' '))" \
+        test -z "$(grep '^unsynced' "$work/log")"
 done
 
 # The table: each output kind alone, a disk that fills up halfway, a quota,
-# and the standard output failing after the picture is in place. Three
+# the file's own fsync (the first of the run), and the standard output
+# failing once the picture is ready. Three
 # outputs at once are the sweep's below.
 while read -r tmpfile spec set cause; do
     fault_case "$tmpfile" "$spec" "$set" "${!cause}"
