@@ -97,6 +97,25 @@ for tmpfile in unnamed named; do
         test -z "$(grep '^unsynced' "$work/log")"
 done
 
+# The longest name the folder takes: the temporary name beside it is cut to
+# fit; one byte more is the system's refusal.
+long=$(printf 'x%.0s' $(seq 250))
+for tmpfile in unnamed named; do
+    preload="$fault_shim"
+    [ "$tmpfile" = unnamed ] || preload="$fault_shim:$no_tmpfile_shim"
+    fresh
+    LD_PRELOAD="$preload" "$sim" --max-steps 0 --output "$d/$long.csv" >/dev/null 2>"$work/err"
+    rc=$?
+    check "254-byte name, $tmpfile temporary files: exit 0 ($(grep -v '^no-tmpfile-shim:' "$work/err"))" test "$rc" -eq 0
+    check "254-byte name, $tmpfile temporary files: written, nothing else" \
+        test "$(ls -A "$d" | sort | tr '\n' ' ')" = "bahn.png lauf.csv $long.csv "
+    fresh
+    LD_PRELOAD="$preload" "$sim" --max-steps 0 --output "$d/xx$long.csv" >/dev/null 2>"$work/err.all"
+    check "256-byte name, $tmpfile temporary files: exit 2" test $? -eq 2
+    check "256-byte name, $tmpfile temporary files: message" test "$(grep -v '^no-tmpfile-shim:' "$work/err.all")" = \
+        "Ausgabedatei '$d/xx$long.csv' kann nicht geschrieben werden: Der Dateiname ist zu lang."
+done
+
 # The table: each output kind alone, a disk that fills up halfway, a quota,
 # the file's own fsync (the first of the run), and the standard output
 # failing once the picture is ready. Three
