@@ -112,11 +112,14 @@ bool ReadWhole(int fd, std::string& text) {
     return true;
 }
 
-// The inode of a regular file by that name in the folder, 0 if there is none.
+// The inode of a regular file by that name in the folder; 0 if there is
+// nothing by that name, kOther for anything else there (a link, a folder).
+constexpr ino_t kOther = static_cast<ino_t>(-1);
 ino_t InodeOf(int dir, const std::string& name, dev_t device) {
     struct stat st {};
-    if (name.empty() || fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-    return S_ISREG(st.st_mode) && st.st_dev == device ? st.st_ino : 0;
+    if (name.empty()) return 0;
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : kOther;
+    return S_ISREG(st.st_mode) && st.st_dev == device ? st.st_ino : kOther;
 }
 
 void Rename(int dir, const std::string& from, const std::string& to) {

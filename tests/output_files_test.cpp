@@ -227,19 +227,24 @@ TEST_F(InterruptedCommitTest, ATargetWrittenSinceStaysAndTheKilledRunsVersionGoe
     const ino_t old = Inode("a.csv");
     Put("a.csv.raumsonde-AAAAAA", "vom abgebrochenen Lauf");
     Put("b.csv.raumsonde-BBBBBB", "vom abgebrochenen Lauf");
+    Put("c.csv.raumsonde-DDDDDD", "vom abgebrochenen Lauf");
     RecordAndDie({{"a.csv", "a.csv.raumsonde-AAAAAA", "a.csv.raumsonde-CCCCCC", Inode("a.csv.raumsonde-AAAAAA"), old},
-                  {"b.csv", "b.csv.raumsonde-BBBBBB", "", Inode("b.csv.raumsonde-BBBBBB"), 0}});
-    // Another program writes a.csv anew after the kill.
+                  {"b.csv", "b.csv.raumsonde-BBBBBB", "", Inode("b.csv.raumsonde-BBBBBB"), 0},
+                  {"c.csv", "c.csv.raumsonde-DDDDDD", "", Inode("c.csv.raumsonde-DDDDDD"), 0}});
+    // After the kill another program writes a.csv anew and puts a link at
+    // c.csv; b.csv is still missing.
     Put("neu", "danach geschrieben");
     fs::rename(dir_ / "neu", dir_ / "a.csv");
     ASSERT_NE(Inode("a.csv"), old);
+    fs::create_symlink("a.csv", dir_ / "c.csv");
     const auto finished = raumsonde::FinishInterruptedCommits(Folder());
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_TRUE(finished[0].Forward);
-    EXPECT_EQ(finished[0].Targets, (std::vector<std::string>{"a.csv", "b.csv"}));
+    EXPECT_EQ(finished[0].Targets, (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
     EXPECT_EQ(Read("a.csv"), "danach geschrieben");
     EXPECT_EQ(Read("b.csv"), "vom abgebrochenen Lauf");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.csv", "b.csv"}));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "c.csv"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
 }
 
 TEST_F(InterruptedCommitTest, ARecordCutShortGoesAndWhatItDoesNotNameStays) {
