@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "constants.h"
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "controls.h"
 #include "form1.h"
 #include "look.h"
 #include "orbit_chart.h"
-#include "pictures.h"
 
 using raumsonde::TForm1;
 
@@ -40,8 +41,9 @@ struct Observed {
     bool Closed = false;
 };
 
-QImage LabelledOrbitBackground() {
-    raumsonde::OrbitChart chart(raumsonde::OrbitChartBackground());
+raumsonde::RgbImage LabelledOrbitBackground() {
+    const raumsonde::ChartPictures& pictures = raumsonde::BuiltInChartPictures();
+    raumsonde::OrbitChart chart(pictures.Orbit, pictures.OrbitLabels);
     chart.DrawOrbitLabels();
     return chart.Picture();
 }
@@ -71,7 +73,7 @@ Observed Issue(TForm1& f, From from, const std::function<void()>& command) {
         seen.Stepping = f.State.StepCount != first;
         seen.NewRun = first < before;
         seen.OrbitClean = f.OrbitChartPicture().Picture() == LabelledOrbitBackground();
-        seen.VelocityClean = f.VelocityChartPicture().Picture() == raumsonde::VelocityChartBackground();
+        seen.VelocityClean = f.VelocityChartPicture().Picture() == raumsonde::BuiltInChartPictures().Velocity;
         seen.SpeedCleared = f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty();
         seen.Closed = !f.isVisible();
         f.State.Time = raumsonde::StopMarkerTime;
@@ -286,7 +288,8 @@ void CommandsTest::startTwiceLeavesTwoTrailsAndTwoCurves() {
         form_->Edit1->setText(QString::fromLatin1(speed));
         At(*form_, 120, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
         form_->Button1->click();
-        return std::make_pair(form_->OrbitChartPicture().Picture(), form_->VelocityChartPicture().Picture());
+        return std::make_pair(raumsonde::ChartImage(form_->OrbitChartPicture().Picture()),
+                              raumsonde::ChartImage(form_->VelocityChartPicture().Picture()));
     };
     const auto [orbitOne, velocityOne] = runBriefly("16260");
     const auto [orbitTwo, velocityTwo] = runBriefly("13670");
@@ -536,7 +539,7 @@ void CommandsTest::startUpAndActivationOnce() {
     QVERIFY(f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty() && f.Edit5->text().isEmpty());
     QVERIFY(!f.Panel5->isHidden());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Button7));
-    QCOMPARE(f.OrbitChartPicture().Picture(), LabelledOrbitBackground());
+    QVERIFY(f.OrbitChartPicture().Picture() == LabelledOrbitBackground());
     // A later activation (back from another program, an error box closed)
     // runs nothing again.
     f.Edit4->setText(QStringLiteral("7"));

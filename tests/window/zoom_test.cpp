@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "controls.h"
 #include "form1.h"
 #include "look.h"
@@ -44,7 +46,7 @@ void ZoomTest::chartPixelsAreCopiedNotBlended() {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Button7->click();  // the orbit chart in view, its orbit names drawn
     QCoreApplication::processEvents();
-    const QImage picture = form.OrbitChartPicture().Picture().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = raumsonde::ChartImage(form.OrbitChartPicture().Picture()).convertToFormat(QImage::Format_RGB32);
     const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const double z = Zoom();
     QCOMPARE(shown.size(), QSize(qRound(1000 * z), qRound(500 * z)));
