@@ -14,6 +14,7 @@
 
 #include "sweep.h"
 #include "sweep_grid.h"
+#include "sweep_merge.h"
 #include "extended_values.h"
 
 namespace raumsonde {
@@ -107,7 +108,7 @@ TEST(SweepLaunches, SpeedOrderJupiterFirstAndShards) {
 }
 
 TEST(SweepLine, FieldsQuotedEmptyWhereNothingHappened) {
-    HeadlessSummary summary;
+    RunSummary summary;
     summary.Steps = 12000;
     summary.EndSpeed = X(42643.5L);
     summary.EndSunDistance = X(1.5e11L);
