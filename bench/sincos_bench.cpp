@@ -1,0 +1,96 @@
+// Cost of the correctly rounded sine and cosine, path by path and in each
+// arithmetic: nanoseconds per angle (a sine and a cosine).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "constants.h"
+#include "planets.h"
+#include "run.h"
+#include "sincos.h"
+
+namespace {
+
+using raumsonde::SinCosPairStream;
+
+// Earth's and Jupiter's angles at consecutive 32-s steps of a run.
+const std::vector<long double>& OrbitAngles() {
+    static const std::vector<long double> angles = [] {
+        const raumsonde::LaunchConfiguration launch = raumsonde::LaunchConfigurationFor(true);
+        std::vector<long double> a;
+        long double time = 38633;
+        for (int i = 0; i < 100000; ++i, time = raumsonde::LongStep + time) {
+            a.push_back(raumsonde::planets_detail::EarthAngle(time, launch.EarthPhase));
+            a.push_back(raumsonde::planets_detail::JupiterAngle(time, launch.JupiterPhase));
+        }
+        return a;
+    }();
+    return angles;
+}
+
+// Full-significand arguments with |x| in [2^minExponent, 2^maxExponent).
+std::vector<long double> RandomArguments(int minExponent, int maxExponent) {
+    std::mt19937_64 rng(17);
+    std::vector<long double> a;
+    for (int i = 0; i < 4096; ++i) {
+        const int e = minExponent + static_cast<int>(rng() % static_cast<unsigned>(maxExponent - minExponent));
+        a.push_back(std::ldexp(static_cast<long double>(rng() | (1ull << 63)) * 0x1p-64L, e + 1));
+    }
+    return a;
+}
+
+void BM_Stream(benchmark::State& state) {
+    const std::vector<long double>& angles = OrbitAngles();
+    SinCosPairStream stream(static_cast<SinCosPairStream::Arithmetic>(state.range(0)));
+    std::size_t i = 0;
+    long double out[4];
+    for (auto _ : state) {
+        stream.At(angles[i], angles[i + 1], out);
+        benchmark::DoNotOptimize(out);
+        i = i + 2 == angles.size() ? 0 : i + 2;  // the jump back costs a refresh every 100,000 steps
+    }
+    state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_Stream)
+    ->ArgName("arithmetic")
+    ->Arg(static_cast<int>(SinCosPairStream::Arithmetic::Fastest))
+    ->Arg(static_cast<int>(SinCosPairStream::Arithmetic::Portable))
+    ->Arg(static_cast<int>(SinCosPairStream::Arithmetic::Generic));
+
+void Direct(benchmark::State& state, void (*sinCos)(long double, long double&, long double&)) {
+    const std::vector<long double> arguments = RandomArguments(-5, 11);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        long double s, c;
+        sinCos(arguments[i], s, c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        i = (i + 1) % arguments.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(Direct, native, raumsonde::SinCos);
+BENCHMARK_CAPTURE(Direct, generic, raumsonde::sincos_detail::SinCosGeneric);
+
+void Exact(benchmark::State& state, int minExponent, int maxExponent) {
+    std::vector<raumsonde::ExtendedBits> arguments;
+    for (const long double x : RandomArguments(minExponent, maxExponent))
+        arguments.push_back(raumsonde::BitsOfLongDouble(x));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        raumsonde::ExtendedBits s, c;
+        raumsonde::SinCosExact(arguments[i], s, c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+        i = (i + 1) % arguments.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(Exact, below_4096, -5, 12);
+BENCHMARK_CAPTURE(Exact, up_to_2_16384, 12, 16384);
+
+}  // namespace
+
+BENCHMARK_MAIN();

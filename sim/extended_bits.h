@@ -1,0 +1,197 @@
+// The raw bits of an x87 extended value, and the exact integer operations
+// the sine and cosine need on them where no x87 rounds for us: splitting an
+// argument into two doubles, and rounding a double-double once to the
+// extended format. Plain integer and IEEE double arithmetic, the same on
+// every machine (x86-64 and WebAssembly alike). __builtin_bit_cast rather
+// than std::bit_cast: the C++ library of Debian's emscripten lacks it.
+#pragma once
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "double_double.h"
+
+namespace raumsonde {
+
+// Sign bit and 15-bit biased exponent; the 64-bit significand with its
+// explicit integer bit. A normal value is Significand · 2^(exponent − 16383 − 63).
+struct ExtendedBits {
+    std::uint16_t SignExponent;
+    std::uint64_t Significand;
+    friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
+};
+
+inline constexpr int kExtendedBias = 16383;
+inline constexpr std::uint16_t kExtendedExponentMask = 0x7fff;
+
+inline int BiasedExponent(ExtendedBits x) { return x.SignExponent & kExtendedExponentMask; }
+inline bool IsNegative(ExtendedBits x) { return (x.SignExponent & 0x8000) != 0; }
+inline ExtendedBits Negated(ExtendedBits x) {
+    return {static_cast<std::uint16_t>(x.SignExponent ^ 0x8000), x.Significand};
+}
+
+// The bridge to long double until the model's extended type carries the
+// bits itself. Where long double is the x87 format the bits are copied; where
+// it is wider (binary128 under WebAssembly) the value is taken apart, exactly
+// for every value the extended format holds.
+inline ExtendedBits BitsOfLongDouble(long double x) {
+#if LDBL_MANT_DIG == 64
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &x, sizeof x);
+    ExtendedBits b;
+    std::memcpy(&b.Significand, bytes, 8);
+    std::memcpy(&b.SignExponent, bytes + 8, 2);
+    return b;
+#else
+    const std::uint16_t sign = std::signbit(x) ? 0x8000 : 0;
+    if (std::isnan(x)) return {static_cast<std::uint16_t>(sign | kExtendedExponentMask), 0xc000000000000000ull};
+    if (std::isinf(x)) return {static_cast<std::uint16_t>(sign | kExtendedExponentMask), 0x8000000000000000ull};
+    if (x == 0) return {sign, 0};
+    int exponent;
+    const long double fraction = std::frexp(std::fabs(x), &exponent);  // [1/2, 1)
+    std::uint64_t significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    int biased = exponent - 1 + kExtendedBias;
+    if (biased <= 0) {  // a denormal of the extended format
+        significand >>= 1 - biased;
+        biased = 0;
+    }
+    return {static_cast<std::uint16_t>(sign | biased), significand};
+#endif
+}
+
+inline long double LongDoubleFromBits(ExtendedBits b) {
+#if LDBL_MANT_DIG == 64
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &b.Significand, 8);
+    std::memcpy(bytes + 8, &b.SignExponent, 2);
+    long double x;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+#else
+    const int biased = BiasedExponent(b);
+    long double magnitude;
+    if (biased == kExtendedExponentMask) {
+        magnitude = b.Significand << 1 == 0 ? HUGE_VALL : NAN;
+    } else {
+        magnitude = std::ldexp(static_cast<long double>(b.Significand), (biased == 0 ? 1 : biased) - kExtendedBias - 63);
+    }
+    return IsNegative(b) ? -magnitude : magnitude;
+#endif
+}
+
+// 2^e as a double, for −1022 ≤ e ≤ 1023.
+inline double PowerOfTwo(int e) { return __builtin_bit_cast(double, static_cast<std::uint64_t>(e + 1023) << 52); }
+
+// x = hi + lo exactly, hi the nearest double (ties to even) and lo the rest
+// (at most 11 significant bits). False where x is zero, not finite, or so
+// large or small that hi or lo would leave the normal doubles.
+inline bool SplitExtended(ExtendedBits x, DoubleDouble& v) {
+    const int exponent = BiasedExponent(x) - kExtendedBias;  // x in [2^exponent, 2^(exponent+1))
+    if (!(exponent >= -950 && exponent <= 1000) || (x.Significand >> 63) == 0) return false;
+    std::uint64_t head = x.Significand >> 11;
+    std::int64_t rest = static_cast<std::int64_t>(x.Significand & 0x7ff);
+    if (rest > 0x400 || (rest == 0x400 && (head & 1) != 0)) {
+        ++head;  // at most 2^53: exact as a double
+        rest -= 0x800;
+    }
+    v.hi = static_cast<double>(head) * PowerOfTwo(exponent - 52);
+    v.lo = static_cast<double>(rest) * PowerOfTwo(exponent - 63);
+    if (IsNegative(x)) v = Negate(v);
+    return true;
+}
+
+// 128-bit integers: a GNU extension that GCC and Clang have on every target
+// (WebAssembly included).
+__extension__ typedef unsigned __int128 Uint128;
+
+namespace extended_bits_detail {
+
+// A finite double as m · 2^exponent with 2^52 ≤ m < 2^53, or m = 0.
+struct Unpacked {
+    bool negative;
+    int exponent;
+    std::uint64_t m;
+};
+
+inline Unpacked Unpack(double v) {
+    const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, v);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((1ull << 52) - 1);
+    if (biased != 0) return {negative, biased - 1075, fraction | (1ull << 52)};
+    if (fraction == 0) return {negative, 0, 0};
+    const int shift = std::countl_zero(fraction) - 11;  // subnormal: normalise
+    return {negative, -1074 - shift, fraction << shift};
+}
+
+inline int LeadingZeros(Uint128 v) {
+    const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
+    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+}  // namespace extended_bits_detail
+
+// hi + lo for any finite doubles, rounded once to nearest (ties to even) to
+// the 64-bit significand: the bits an x87 addition of the two, widened,
+// gives under 64-bit precision control. The sum is never a denormal of the
+// extended format, nor beyond its range.
+//
+// The larger operand is placed at bits 74 to 126 of a 128-bit integer, the
+// smaller shifted to match; bits shifted out of it only say whether a
+// nonzero rest lies below bit 0 (never at or above the rounding position:
+// that needs an exponent gap beyond 74, which leaves the sum at least 2^125).
+inline ExtendedBits RoundToExtended(double hi, double lo) {
+    using namespace extended_bits_detail;
+    using U128 = Uint128;
+    Unpacked a = Unpack(hi), b = Unpack(lo);
+    if (a.m == 0 || b.m == 0) {
+        if (a.m == 0 && b.m == 0) return {static_cast<std::uint16_t>(a.negative && b.negative ? 0x8000 : 0), 0};
+        if (a.m == 0) a = b;
+        const int biased = a.exponent + 52 + kExtendedBias;
+        return {static_cast<std::uint16_t>((a.negative ? 0x8000 : 0) | biased), a.m << 11};
+    }
+    if (b.exponent > a.exponent || (b.exponent == a.exponent && b.m > a.m)) std::swap(a, b);
+    const int gap = a.exponent - b.exponent;
+    const U128 wideA = static_cast<U128>(a.m) << 74;
+    const U128 fullB = static_cast<U128>(b.m) << 74;
+    U128 wideB = 0;
+    bool below = false;  // a nonzero rest of b below bit 0
+    if (gap < 128) {
+        wideB = fullB >> gap;
+        below = (wideB << gap) != fullB;
+    } else {
+        below = true;
+    }
+    U128 sum;
+    if (a.negative == b.negative) {
+        sum = wideA + wideB;  // below 2^128: wideA < 2^127, wideB ≤ wideA
+    } else {
+        // a − (wideB + rest) = (a − wideB − 1) + (1 − rest), 0 < 1 − rest < 1.
+        sum = wideA - wideB - (below ? 1 : 0);
+        if (sum == 0 && !below) return {0, 0};  // exact cancellation: +0
+    }
+    const int top = 127 - LeadingZeros(sum);  // sum in [2^top, 2^(top+1))
+    int exponent = top + a.exponent - 74;
+    std::uint64_t significand;
+    const int shift = top - 63;
+    if (shift <= 0) {
+        significand = static_cast<std::uint64_t>(sum) << -shift;  // few bits left after cancelling: exact
+    } else {
+        significand = static_cast<std::uint64_t>(sum >> shift);
+        const U128 rest = sum & ((static_cast<U128>(1) << shift) - 1);
+        const U128 half = static_cast<U128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (below || (significand & 1) != 0))) {
+            if (++significand == 0) {
+                significand = 1ull << 63;
+                ++exponent;
+            }
+        }
+    }
+    return {static_cast<std::uint16_t>((a.negative ? 0x8000 : 0) | (exponent + kExtendedBias)), significand};
+}
+
+}  // namespace raumsonde
