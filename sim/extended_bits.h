@@ -77,7 +77,8 @@ inline long double LongDoubleFromBits(ExtendedBits b) {
     if (biased == kExtendedExponentMask) {
         magnitude = b.Significand << 1 == 0 ? HUGE_VALL : NAN;
     } else {
-        magnitude = std::ldexp(static_cast<long double>(b.Significand), (biased == 0 ? 1 : biased) - kExtendedBias - 63);
+        const int exponent = (biased == 0 ? 1 : biased) - kExtendedBias - 63;
+        magnitude = std::ldexp(static_cast<long double>(b.Significand), exponent);
     }
     return IsNegative(b) ? -magnitude : magnitude;
 #endif

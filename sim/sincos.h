@@ -41,7 +41,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
 #include "double_double.h"
@@ -76,7 +75,7 @@ SinCosCounts& ThisThreadSinCosCounts();
 // Sines and cosines of two sequences of angles at once (Earth's and
 // Jupiter's), where each angle is close to the one before it in its own
 // sequence. Any angles may come; far jumps cost a direct evaluation. The
-// results equal SinCos of each angle bit for bit, with either arithmetic.
+// results equal SinCos of each angle bit for bit, in every arithmetic.
 class SinCosPairStream {
 public:
     // Portable: SSE2 only, as on any x86-64 processor. Fastest: AVX and FMA

@@ -26,11 +26,12 @@
 //  4. Ziv's test: both ends of the interval around each result rounded to
 //     extended; rounding is monotone, so when the ends agree the true value
 //     rounds the same. Otherwise F doubles and all is computed again.
-// No argument stops the loop for good: the sine and cosine of a nonzero
-// rational are irrational, never a rounding boundary. The hardest
-// arguments of the format need a few hundred bits (the reductions closest to
-// a multiple of π/2 cancel about 2^-60 · x, the hardest roundings another
-// 2^-70 or so); the loop goes on to 4096 bits and there rounds what it has.
+// The loop ends: the sine and cosine of a nonzero extended value are
+// irrational, never on a rounding boundary, so some precision decides each.
+// By the usual estimate for the 2^79 or so arguments, the hardest need about
+// 64 + 80 bits beyond what the reduction cancels (the tests' closest
+// reductions cancel 73 bits), which 256 bits cover. The loop still goes on
+// to 4096 bits, and there rounds what it has.
 #include <bit>
 #include <cstdint>
 

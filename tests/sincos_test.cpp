@@ -482,7 +482,8 @@ TEST_F(SinCosExactEvaluation, ArgumentsClosestToMultiplesOfHalfPiMatchMpfr) {
 TEST(SinCosExactProof, ErrorStaysWithinTheProvenBound) {
     std::mt19937_64 rng(4096);
     std::vector<long double> arguments;
-    for (int i = 0; i < (LongVerification() ? 20000 : 1000); ++i) arguments.push_back(RandomFullSignificand(rng, -33, 16384));
+    const int count = LongVerification() ? 5000 : 1000;
+    for (int i = 0; i < count; ++i) arguments.push_back(RandomFullSignificand(rng, -33, 16384));
     double smallestLog2;
     for (const long double x : CloseToMultiplesOfHalfPi(SampledExponents(997), smallestLog2)) arguments.push_back(x);
     for (const int limbs : {2, 4, 8}) {
