@@ -74,10 +74,18 @@ void Direct(benchmark::State& state, void (*sinCos)(long double, long double&, l
 BENCHMARK_CAPTURE(Direct, native, raumsonde::SinCos);
 BENCHMARK_CAPTURE(Direct, generic, raumsonde::sincos_detail::SinCosGeneric);
 
-void Exact(benchmark::State& state, int minExponent, int maxExponent) {
+// Extended multiples of π/2, rounded: their sine or cosine is tiny, and
+// the exact evaluation needs its second precision.
+std::vector<long double> NextToMultiplesOfHalfPi() {
+    std::vector<long double> a;
+    for (int k = 1; k <= 2600; ++k) a.push_back(0xc.90fdaa22168c235p-3L * k);
+    return a;
+}
+
+void Exact(benchmark::State& state, const std::vector<long double>& values) {
     std::vector<raumsonde::ExtendedBits> arguments;
-    for (const long double x : RandomArguments(minExponent, maxExponent))
-        arguments.push_back(raumsonde::BitsOfLongDouble(x));
+    for (const long double x : values) arguments.push_back(raumsonde::BitsOfLongDouble(x));
+    const std::uint64_t raisesBefore = raumsonde::ThisThreadSinCosCounts().ExactRaises;
     std::size_t i = 0;
     for (auto _ : state) {
         raumsonde::ExtendedBits s, c;
@@ -87,9 +95,12 @@ void Exact(benchmark::State& state, int minExponent, int maxExponent) {
         i = (i + 1) % arguments.size();
     }
     state.SetItemsProcessed(state.iterations());
+    const auto raises = static_cast<double>(raumsonde::ThisThreadSinCosCounts().ExactRaises - raisesBefore);
+    state.counters["raises_per_call"] = raises / static_cast<double>(state.iterations());
 }
-BENCHMARK_CAPTURE(Exact, below_4096, -5, 12);
-BENCHMARK_CAPTURE(Exact, up_to_2_16384, 12, 16384);
+BENCHMARK_CAPTURE(Exact, below_4096, RandomArguments(-5, 12));
+BENCHMARK_CAPTURE(Exact, up_to_2_16384, RandomArguments(12, 16384));
+BENCHMARK_CAPTURE(Exact, next_to_multiples_of_half_pi, NextToMultiplesOfHalfPi());
 
 }  // namespace
 
