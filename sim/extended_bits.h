@@ -136,16 +136,12 @@ inline int LeadingZeros(Uint128 v) {
 
 }  // namespace extended_bits_detail
 
-// hi + lo for any finite doubles, rounded once to nearest (ties to even) to
-// the 64-bit significand: the bits an x87 addition of the two, widened,
-// gives under 64-bit precision control. The sum is never a denormal of the
-// extended format, nor beyond its range.
-//
-// The larger operand is placed at bits 74 to 126 of a 128-bit integer, the
-// smaller shifted to match; bits shifted out of it only say whether a
-// nonzero rest lies below bit 0 (never at or above the rounding position:
-// that needs an exponent gap beyond 74, which leaves the sum at least 2^125).
-inline ExtendedBits RoundToExtended(double hi, double lo) {
+// Any two finite doubles: the larger operand is placed at bits 74 to 126 of
+// a 128-bit integer, the smaller shifted to match; bits shifted out of it
+// only say whether a nonzero rest lies below bit 0 (never at or above the
+// rounding position: that needs an exponent gap beyond 74, which leaves the
+// sum at least 2^125).
+inline ExtendedBits RoundAnySumToExtended(double hi, double lo) {
     using namespace extended_bits_detail;
     using U128 = Uint128;
     Unpacked a = Unpack(hi), b = Unpack(lo);
@@ -193,6 +189,44 @@ inline ExtendedBits RoundToExtended(double hi, double lo) {
         }
     }
     return {static_cast<std::uint16_t>((a.negative ? 0x8000 : 0) | (exponent + kExtendedBias)), significand};
+}
+
+// hi + lo for any finite doubles, rounded once to nearest (ties to even) to
+// the 64-bit significand: the bits an x87 addition of the two, widened,
+// gives under 64-bit precision control. The sum is never a denormal of the
+// extended format, nor beyond its range.
+//
+// The usual case is a normalised pair (|lo| ≤ ulp(hi)/2) of moderate size:
+// hi lies on the extended grid of its binade, whose spacing is g = ulp(hi)
+// / 2^11, and the result is hi + n·g with n = lo/g (exact, |n| ≤ 2^10)
+// rounded to the nearest integer, ties to even (hi's extended significand
+// is even, so the parities agree). Only where hi is a power of two and lo
+// takes the sum below it is the grid g/2 there.
+inline ExtendedBits RoundToExtended(double hi, double lo) {
+    const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, hi);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased >= 64 && biased < 2000) {  // hi in [2^-959, 2^977): g and 1/g are normal doubles
+        const int exponent = biased - 1023;
+        const double q = lo * PowerOfTwo(63 - exponent);  // lo/g, exact
+        if (std::fabs(q) <= 0x1p10) {
+            constexpr double shifter = 0x1.8p52;  // adding and taking it off rounds to an integer, ties to even
+            const bool negative = (bits >> 63) != 0;
+            const std::uint16_t sign = negative ? 0x8000 : 0;
+            const std::uint64_t head = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+            if (head == 1ull << 52 && q != 0 && (q < 0) != negative) {
+                // Below a power of two: n steps of g/2 down from 2^64 of them.
+                const double n = (2 * std::fabs(q) + shifter) - shifter;
+                if (n == 0) return {static_cast<std::uint16_t>(sign | (exponent + kExtendedBias)), 1ull << 63};
+                return {static_cast<std::uint16_t>(sign | (exponent - 1 + kExtendedBias)),
+                        0 - static_cast<std::uint64_t>(n)};
+            }
+            const double n = (q + shifter) - shifter;
+            const std::int64_t steps = static_cast<std::int64_t>(negative ? -n : n);  // away from zero
+            return {static_cast<std::uint16_t>(sign | (exponent + kExtendedBias)),
+                    (head << 11) + static_cast<std::uint64_t>(steps)};
+        }
+    }
+    return RoundAnySumToExtended(hi, lo);
 }
 
 }  // namespace raumsonde

@@ -326,26 +326,33 @@ TEST(ExtendedBitsRounding, EqualsTheX87SumOfTwoDoubles) {
         EXPECT_EQ(RoundToExtended(c.hi, c.lo), BitsOfLongDouble(X87Sum(c.hi, c.lo))) << c.name;
 
     // Sweeps: low parts near the rounding position (ties and their
-    // neighbours, in both directions), at any distance, and any two doubles.
+    // neighbours, in both directions, also below a power of two), at any
+    // distance, and any two doubles; high parts of every size, the edges
+    // of the usual case's range among them.
     std::mt19937_64 rng(80);
     const long count = LongVerification() ? 4000000 : 400000;
     long mismatches = 0;
     for (long i = 0; i < count; ++i) {
-        const double hi = std::ldexp(static_cast<double>(rng() >> 11) + 0x1p52, static_cast<int>(rng() % 200) - 152) *
-                          ((rng() & 1) != 0 ? -1 : 1);
-        const int hiExponent = std::ilogb(hi);
+        const int exponent = i % 3 == 0 ? static_cast<int>(rng() % 2046) - 1022 : static_cast<int>(rng() % 200) - 100;
+        double hi = std::ldexp(static_cast<double>(rng() >> 12) * 0x1p-52 + 1, exponent);
+        if ((rng() & 1) != 0) hi = -hi;
         double lo;
-        switch (i % 4) {
+        switch (i % 5) {
             case 0:  // (n + ½) units of the extended grid, and a little more or less
-                lo = std::ldexp(static_cast<double>(2 * static_cast<std::int64_t>(rng() % 4096) - 4095),
-                                hiExponent - 64) *
+                lo = std::ldexp(static_cast<double>(2 * static_cast<std::int64_t>(rng() % 4096) - 4095), exponent - 64) *
                      (1 + std::ldexp(static_cast<double>(static_cast<int>(rng() % 3) - 1), -52));
                 break;
-            case 1:  // anywhere below hi
-                lo = std::ldexp(static_cast<double>(rng() >> 11), hiExponent - 53 - static_cast<int>(rng() % 160));
+            case 1:  // hi a power of two and the sum below it, where the grid is twice as fine
+                hi = std::copysign(std::ldexp(1.0, exponent), hi);
+                lo = -std::copysign(std::ldexp(static_cast<double>(2 * (rng() % 4096) + 1), exponent - 66), hi) *
+                     (1 + std::ldexp(static_cast<double>(static_cast<int>(rng() % 3) - 1), -52));
                 break;
-            case 2:  // near hi: cancellation
+            case 2:  // anywhere below hi
+                lo = std::ldexp(static_cast<double>(rng() >> 11), exponent - 53 - static_cast<int>(rng() % 160));
+                break;
+            case 3:  // near hi: cancellation
                 lo = -hi * (1 + std::ldexp(static_cast<double>(static_cast<int>(rng() % 2001) - 1000), -52));
+                if (!std::isfinite(lo)) lo = -hi;  // beyond the largest double
                 break;
             default: {  // any two finite doubles
                 const std::uint64_t bits = rng();
@@ -353,7 +360,7 @@ TEST(ExtendedBitsRounding, EqualsTheX87SumOfTwoDoubles) {
                 if (!std::isfinite(lo)) lo = 1;
             }
         }
-        if ((rng() & 1) != 0) lo = -lo;
+        if (i % 5 != 1 && (rng() & 1) != 0) lo = -lo;
         if (!(RoundToExtended(hi, lo) == BitsOfLongDouble(X87Sum(hi, lo)))) {
             if (++mismatches <= 5) ADD_FAILURE() << std::hexfloat << hi << " + " << lo;
         }
