@@ -198,16 +198,17 @@ inline ExtendedBits RoundAnySumToExtended(double hi, double lo) {
 //
 // The usual case is a normalised pair (|lo| ≤ ulp(hi)/2) of moderate size:
 // hi lies on the extended grid of its binade, whose spacing is g = ulp(hi)
-// / 2^11, and the result is hi + n·g with n = lo/g (exact, |n| ≤ 2^10)
-// rounded to the nearest integer, ties to even (hi's extended significand
-// is even, so the parities agree). Only where hi is a power of two and lo
-// takes the sum below it is the grid g/2 there.
+// / 2^11, and the result is hi + n·g with n = lo/g (|lo/g| ≤ 2^10) rounded
+// to the nearest integer, ties to even (hi's extended significand is even,
+// so the parities agree). lo/g is exact, or so small that it underflows and
+// rounds to 0 anyway. Only where hi is a power of two and lo takes the sum
+// below it is the grid g/2 there.
 inline ExtendedBits RoundToExtended(double hi, double lo) {
     const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, hi);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     if (biased >= 64 && biased < 2000) {  // hi in [2^-959, 2^977): g and 1/g are normal doubles
         const int exponent = biased - 1023;
-        const double q = lo * PowerOfTwo(63 - exponent);  // lo/g, exact
+        const double q = lo * PowerOfTwo(63 - exponent);  // lo/g
         if (std::fabs(q) <= 0x1p10) {
             constexpr double shifter = 0x1.8p52;  // adding and taking it off rounds to an integer, ties to even
             const bool negative = (bits >> 63) != 0;
