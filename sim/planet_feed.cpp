@@ -13,7 +13,7 @@ namespace raumsonde {
 
 namespace {
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(double a, double b) { return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b); }
 
 // A producer pays only with a processor of its own: on one CPU it would
 // take its time from the stepping thread.
