@@ -20,6 +20,7 @@
 #include "controls.h"
 #include "decimal_separator.h"
 #include "error_box.h"
+#include "error_text.h"
 #include "errors.h"
 #include "look.h"
 #include "pictures.h"
@@ -92,8 +93,7 @@ QString ProgramTitle(const QString& programFileName) {
 }
 
 QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(raumsonde::ErrorBoxText(message.toStdString()));
 }
 
 TForm1::TForm1(QWidget* parent)
