@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# The WebAssembly build of the Qt-free core (emscripten, in build-web/) and
-# its test: the model's arithmetic, decimal conversions, calendar and steps
-# must give the same hashes under node as the native build gives.
+# The WebAssembly build (emscripten, in build-web/) and its tests:
+#  - the core's test: the model's arithmetic, decimal conversions, calendar
+#    and steps must give the same hashes under node as the native build;
+#  - the browser edition: a static site in build-web/site/ (the page, its
+#    worker with the WebAssembly core, the pictures and icons the native
+#    build's generator drew, the fonts, a manifest and a service worker),
+#    tested in Chromium (tests/browser/).
+# With --site-only it builds the site and nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+site_only=0
+if [ "${1:-}" = --site-only ]; then site_only=1; fi
 
 if ! command -v emcmake >/dev/null; then
     echo "emscripten fehlt (tools/setup.sh installiert ihn)" >&2
@@ -18,10 +26,37 @@ if node --no-experimental-fetch -e 0 2>/dev/null; then node_flags+=(--no-experim
 
 web=${WEB_BUILD_DIR:-build-web}
 native=${BUILD_DIR:-build}
-emcmake cmake -S . -B "$web" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$web" -j"$(nproc)" --target core_hashes
+jobs=${WEB_BUILD_JOBS:-$(nproc)}
+# The native build draws the pictures; the WebAssembly build takes the charts'.
 if [ ! -f "$native/CMakeCache.txt" ]; then cmake --preset default -B "$native" >/dev/null; fi
-cmake --build "$native" -j"$(nproc)" --target core_hashes
+cmake --build "$native" -j"$jobs" --target core_hashes raumsonde_assets
+pictures=$(cd "$native/assets/pictures" && pwd)
+emcmake cmake -S . -B "$web" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
+    -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
+cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-page
+
+# The site: every file the page needs, nothing from elsewhere at run time.
+site="$web/site"
+fonts=$(sed -n 's/^RAUMSONDE_FONT_DIR:PATH=//p' "$native/CMakeCache.txt")
+rm -rf "$site"
+mkdir -p "$site/icons" "$site/fonts"
+cp web/page/site/index.html web/page/site/page.js web/page/site/worker.js web/page/site/raumsonde.css \
+   web/page/site/manifest.webmanifest "$site/"
+cp "$web/web/page/raumsonde-core.js" "$web/web/page/raumsonde-core.wasm" "$site/"
+cp "$pictures/info_page.png" "$site/"
+cp "$pictures"/web/raumsonde-*.png "$site/icons/"
+cp "${fonts:-/usr/share/fonts/truetype/dejavu}"/DejaVuSansCondensed.ttf \
+   "${fonts:-/usr/share/fonts/truetype/dejavu}"/DejaVuSansCondensed-Bold.ttf "$site/fonts/"
+cp /usr/share/doc/fonts-dejavu-extra/copyright "$site/fonts/LICENSE"
+# The service worker keeps every file; its cache is named after their bytes,
+# so that a new build replaces what a browser kept of the last one.
+files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+version=$(cd "$site" && printf '%s\n' $files | xargs sha256sum | sha256sum | cut -c1-16)
+list="'./'"
+for f in $files; do list="$list, '$f'"; done
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/page/site/sw.js > "$site/sw.js"
+echo "web: site in $site ($version)"
+if [ "$site_only" = 1 ]; then exit 0; fi
 
 "$native/tests/portable/core_hashes" > "$web/core_hashes.native.txt"
 node "${node_flags[@]}" "$web/tests/portable/core_hashes.js" > "$web/core_hashes.web.txt"

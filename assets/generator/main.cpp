@@ -2,7 +2,8 @@
 // compiles into the program; the two charts and the orbit names once more as
 // data the charts draw from without Qt (chart_pictures_data.inc); and the
 // menu icons the package installs into the hicolor theme
-// (OUTPUT_DIRECTORY/hicolor/NxN/apps/raumsonde.png). Run as part of the build:
+// (OUTPUT_DIRECTORY/hicolor/NxN/apps/raumsonde.png), and the browser
+// edition's (OUTPUT_DIRECTORY/web/raumsonde-N.png). Run as part of the build:
 //
 //   raumsonde_picture_generator FONT_DIRECTORY OUTPUT_DIRECTORY
 //
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
                               DrawOrbitLabels(fonts));
         Save(DrawInfoPage(fonts), output, "info_page.png");
         Save(DrawProgramIcon(fonts, CompiledProgramIconSize), output, "raumsonde.png");
+        if (!output.mkpath(QStringLiteral("web"))) throw std::runtime_error("cannot create web");
+        for (const int size : WebIconSizes)
+            Save(DrawProgramIcon(fonts, size), QDir(output.filePath(QStringLiteral("web"))),
+                 QStringLiteral("raumsonde-%1.png").arg(size).toLatin1().constData());
         for (const int size : ProgramIconSizes) {
             const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
             if (!output.mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
