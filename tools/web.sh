@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The WebAssembly build (emscripten, in build-web/) and its tests:
-#  - the core's test: the model's arithmetic, decimal conversions, calendar
-#    and steps must give the same hashes under node as the native build;
+#  - the Qt-free rooms and the portable test: the model's arithmetic,
+#    decimal conversions, calendar and steps must give the same hashes under
+#    node as in the native build;
+#  - the runner for node (build-web/raumsonde-sim.mjs), which must write the
+#    same bytes as raumsonde-sim (tests/web_runner_test.sh quick; the whole
+#    run of preset 1 is the slow test web_runner_full_run of the native build);
 #  - the browser edition: a static site in build-web/site/ (the page, its
 #    worker with the WebAssembly core, the pictures and icons the native
 #    build's generator drew, the fonts, a manifest and a service worker),
@@ -19,25 +23,22 @@ if ! command -v emcmake >/dev/null; then
 fi
 # Debian's emscripten finds its node modules there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-# Node 18 and later fetch the .wasm through their own fetch, which cannot
-# read a file path: emscripten 3.1.6's loader then fails.
-node_flags=()
-if node --no-experimental-fetch -e 0 2>/dev/null; then node_flags+=(--no-experimental-fetch); fi
 
 web=${WEB_BUILD_DIR:-build-web}
 native=${BUILD_DIR:-build}
 jobs=${WEB_BUILD_JOBS:-$(nproc)}
 # The native build draws the pictures; the WebAssembly build takes the charts'.
 if [ ! -f "$native/CMakeCache.txt" ]; then cmake --preset default -B "$native" >/dev/null; fi
-cmake --build "$native" -j"$jobs" --target core_hashes raumsonde_assets
+cmake --build "$native" -j"$jobs" --target core_hashes raumsonde-sim raumsonde_assets
 pictures=$(cd "$native/assets/pictures" && pwd)
 emcmake cmake -S . -B "$web" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
     -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
-cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-page
+cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-sim-web raumsonde-page
 
 # The site: every file the page needs, nothing from elsewhere at run time.
 site="$web/site"
 fonts=$(sed -n 's/^RAUMSONDE_FONT_DIR:PATH=//p' "$native/CMakeCache.txt")
+fonts=${fonts:-/usr/share/fonts/truetype/dejavu}
 rm -rf "$site"
 mkdir -p "$site/icons" "$site/fonts"
 cp web/page/site/index.html web/page/site/page.js web/page/site/worker.js web/page/site/raumsonde.css \
@@ -45,8 +46,7 @@ cp web/page/site/index.html web/page/site/page.js web/page/site/worker.js web/pa
 cp "$web/web/page/raumsonde-core.js" "$web/web/page/raumsonde-core.wasm" "$site/"
 cp "$pictures/info_page.png" "$site/"
 cp "$pictures"/web/raumsonde-*.png "$site/icons/"
-cp "${fonts:-/usr/share/fonts/truetype/dejavu}"/DejaVuSansCondensed.ttf \
-   "${fonts:-/usr/share/fonts/truetype/dejavu}"/DejaVuSansCondensed-Bold.ttf "$site/fonts/"
+cp "$fonts/DejaVuSansCondensed.ttf" "$fonts/DejaVuSansCondensed-Bold.ttf" "$site/fonts/"
 cp /usr/share/doc/fonts-dejavu-extra/copyright "$site/fonts/LICENSE"
 # The service worker keeps every file; its cache is named after their bytes,
 # so that a new build replaces what a browser kept of the last one.
@@ -59,11 +59,12 @@ echo "web: site in $site ($version)"
 if [ "$site_only" = 1 ]; then exit 0; fi
 
 "$native/tests/portable/core_hashes" > "$web/core_hashes.native.txt"
-node "${node_flags[@]}" "$web/tests/portable/core_hashes.js" > "$web/core_hashes.web.txt"
+node "$web/tests/portable/core_hashes.js" > "$web/core_hashes.web.txt"
 if diff "$web/core_hashes.native.txt" "$web/core_hashes.web.txt"; then
     cat "$web/core_hashes.web.txt"
-    echo "web: 1 passed, 0 failed"
+    echo "web: core hashes equal"
 else
-    echo "web: 0 passed, 1 failed (the WebAssembly build computes other bits)" >&2
+    echo "web: the WebAssembly build computes other bits" >&2
     exit 1
 fi
+bash tests/web_runner_test.sh quick "$native/cli/raumsonde-sim" "$web/raumsonde-sim.mjs"
