@@ -68,3 +68,7 @@ else
     exit 1
 fi
 bash tests/web_runner_test.sh quick "$native/cli/raumsonde-sim" "$web/raumsonde-sim.mjs"
+# The browser edition in Chromium: a flight by clicks and keys against the
+# native runner's lines and pictures, the keyboard, the error box, the zoom,
+# offline use.
+node tests/browser/browser_test.js "$site" "$native/cli/raumsonde-sim"

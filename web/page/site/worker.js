@@ -53,9 +53,12 @@ function handle(message) {
   }
 }
 
+// Messages that come before the core is ready wait for it, the page's
+// settings first.
 onmessage = (e) => {
   if (!core) {
     early.push(e.data);
+    begin();
     return;
   }
   handle(e.data);
@@ -148,10 +151,18 @@ function send() {
   postMessage(view, [...orbit, ...velocity].map((p) => p.data));
 }
 
+let loaded = null;
 RaumsondeCore().then((module) => {
-  m = module;
+  loaded = module;
+  begin();
+});
+
+function begin() {
+  const init = early.find((message) => message.type === 'init');
+  if (core || !loaded || !init) return;
+  early.splice(early.indexOf(init), 1);
+  m = loaded;
   const w = (name, ret, args) => m.cwrap(name, ret, args);
-  const init = early.shift();
   w('page_create', null, ['number', 'number'])(init.separator, init.stepLimit);
   pace = init.pace;
   core = {
@@ -176,4 +187,4 @@ RaumsondeCore().then((module) => {
   core.setQuietPasses(quietPasses);
   send();  // the charts and readouts as the window shows itself
   for (const message of early.splice(0)) handle(message);
-});
+}
