@@ -1,0 +1,122 @@
+// The browser edition's speed: preset 1 from START to its auto-pause
+// (9,400,388 steps) at the fastest pace, in the page in Chromium (clicks,
+// worker, views and all) and, for comparison, the same WebAssembly core
+// under node, passes taken back to back. Also how soon "Pause" holds the
+// run, and the processor time a paused run costs. A measurement, not a test.
+//
+//   node bench/browser_bench.js SITE_FOLDER [RUNS]
+//
+// Needs tests/browser's playwright-core (tools/setup.sh installs it) and
+// Debian's chromium.
+'use strict';
+
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require(path.join(__dirname, '..', 'tests', 'browser', 'node_modules', 'playwright-core'));
+
+const site = path.resolve(process.argv[2] || 'build-web/site');
+const runs = Number(process.argv[3] || 3);
+const AutoPauseStep = 9400388;
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+function serve() {
+  return new Promise((resolve) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
+      { cwd: site, stdio: ['ignore', 'pipe', 'ignore'] });
+    server.stdout.on('data', (d) => {
+      const m = /port (\d+)/.exec(String(d));
+      if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
+    });
+  });
+}
+
+async function inChromium(url) {
+  const args = ['--disable-dev-shm-usage'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+  const seconds = [];
+  const pauseMs = [];
+  let pausedCpu = null;
+  for (let i = 0; i < runs; ++i) {
+    const page = await browser.newPage();
+    await page.goto(`${url}?maxsteps=${AutoPauseStep + 1000000}`);
+    await page.waitForFunction(() => document.body.dataset.run === 'idle');
+    await page.keyboard.press('Enter');
+    // From the press of START to the auto-pause as the page shows it.
+    const ms = await page.evaluate(() => new Promise((resolve) => {
+      const began = performance.now();
+      const watch = new MutationObserver(() => {
+        if (document.body.dataset.run === 'paused' && document.activeElement.id === 'Button5') {
+          watch.disconnect();
+          resolve(performance.now() - began);
+        }
+      });
+      watch.observe(document.body, { attributes: true });
+      document.getElementById('Button1').click();
+    }));
+    seconds.push(ms / 1000);
+    if (i === runs - 1) {
+      // "Weiter", then "Pause" ten times while the run steps: how long from
+      // the click until the worker has stopped and said so.
+      for (let k = 0; k < 10; ++k) {
+        await page.click('#Button5');
+        await page.waitForFunction(() => document.body.dataset.run === 'stepping');
+        pauseMs.push(await page.evaluate(() => new Promise((resolve) => {
+          const began = performance.now();
+          const watch = new MutationObserver(() => {
+            if (document.body.dataset.run === 'paused') {
+              watch.disconnect();
+              resolve(performance.now() - began);
+            }
+          });
+          watch.observe(document.body, { attributes: true });
+          document.getElementById('Button4').click();
+        })));
+      }
+      // Processor time of the whole browser while the run stands paused.
+      const cdp = await browser.newBrowserCDPSession();
+      const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo.reduce((s, p) => s + p.cpuTime, 0);
+      const before = await cpu();
+      await page.waitForTimeout(5000);
+      pausedCpu = (await cpu()) - before;
+    }
+    await page.close();
+  }
+  await browser.close();
+  return { seconds, pausedCpu, pauseMs };
+}
+
+async function inNode() {
+  const corePath = path.join(site, 'raumsonde-core.js');
+  const RaumsondeCore = require(corePath);
+  const m = await RaumsondeCore({ wasmBinary: fs.readFileSync(path.join(site, 'raumsonde-core.wasm')) });
+  const seconds = [];
+  for (let i = 0; i < runs; ++i) {
+    m.cwrap('page_create', null, ['number', 'number'])(46, -1);
+    m.cwrap('page_post', null, ['number', 'string', 'number'])(0, '16260', 1);
+    m.cwrap('page_set_quiet_passes', null, ['number'])(6000);
+    const advance = m.cwrap('page_advance', 'number', []);
+    const began = process.hrtime.bigint();
+    while (advance() !== 3) { /* to the auto-pause */ }
+    seconds.push(Number(process.hrtime.bigint() - began) / 1e9);
+  }
+  return seconds;
+}
+
+(async () => {
+  const { server, url } = await serve();
+  try {
+    const chromiumRuns = await inChromium(url);
+    const nodeRuns = await inNode();
+    const show = (name, s) => console.log(`${name}: median ${median(s).toFixed(2)} s (${s.map((v) => v.toFixed(2)).join(', ')}), ` +
+      `${Math.round(AutoPauseStep / median(s)).toLocaleString('en')} steps/s`);
+    show('chromium page, START to auto-pause', chromiumRuns.seconds);
+    show('node, the same core, back to back', nodeRuns);
+    console.log(`chromium, "Pause" clicked to the run standing: median ${median(chromiumRuns.pauseMs).toFixed(1)} ms, ` +
+      `max ${Math.max(...chromiumRuns.pauseMs).toFixed(1)} ms (10 clicks)`);
+    console.log(`chromium, paused for 5 s: ${chromiumRuns.pausedCpu.toFixed(3)} s of processor time (all processes)`);
+  } finally {
+    server.kill();
+  }
+})();
