@@ -24,8 +24,11 @@ function serve() {
   return new Promise((resolve) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
       { cwd: site, stdio: ['ignore', 'pipe', 'ignore'] });
+    // The line may come in pieces.
+    let said = '';
     server.stdout.on('data', (d) => {
-      const m = /port (\d+)/.exec(String(d));
+      said += String(d);
+      const m = /port (\d+) /.exec(said);
       if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
     });
   });

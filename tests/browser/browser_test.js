@@ -2,11 +2,11 @@
 // clicks and keys. One browser for every case; each case reports "ok" or
 // "FAIL" with what differed, and the last line counts them.
 //
-//   node browser_test.js SITE_FOLDER NATIVE_RUNNER
+//   node browser_test.js SITE_FOLDER NATIVE_RUNNER [NAME_PART]
 //
 // SITE_FOLDER is what tools/web.sh built (build-web/site), NATIVE_RUNNER the
 // desktop build's raumsonde-sim, whose CSV lines and pictures the page must
-// show. The site is served by python3's http.server on 127.0.0.1, with every
+// show; NAME_PART runs only the cases whose name holds it. The site is served by python3's http.server on 127.0.0.1, with every
 // answer marked not to be kept: offline, only the service worker has it.
 'use strict';
 
@@ -16,7 +16,7 @@ const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 
-const [siteArg, runnerArg] = process.argv.slice(2);
+const [siteArg, runnerArg, only] = process.argv.slice(2);
 if (!siteArg || !runnerArg) {
   console.error('usage: node browser_test.js SITE_FOLDER NATIVE_RUNNER');
   process.exit(2);
@@ -35,6 +35,7 @@ const OfflineLimit = 12000;
 
 let passed = 0, failed = 0;
 async function check(name, body) {
+  if (only && !name.includes(only)) return;
   const began = Date.now();
   try {
     await body();
@@ -137,8 +138,11 @@ function serve() {
       'server.serve_forever()',
     ].join('\n');
     const server = spawn('python3', ['-u', '-c', script], { cwd: site, stdio: ['ignore', 'pipe', 'pipe'] });
+    // The line may come in pieces.
+    let said = '';
     server.stdout.on('data', (data) => {
-      const m = /port (\d+)/.exec(String(data));
+      said += String(data);
+      const m = /port (\d+)\n/.exec(said);
       if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
     });
     server.stderr.on('data', () => {});  // the request log
@@ -336,9 +340,12 @@ async function main() {
           document.documentElement.scrollHeight <= innerHeight]);
         expectEqual(fits, [true, true], `the page fits its window at zoom ${zoom}`);
         // The chart as shown, device pixel by device pixel, against its
-        // picture and the markers above it, each pixel a zoom × zoom square.
-        const shot = await page.screenshot({ clip: { x: 8 * css, y: 8 * css, width: 1000 * css, height: 500 * css } });
-        const crisp = await page.evaluate(async ({ png, zoom }) => {
+        // picture and the markers above it, each pixel a zoom × zoom square:
+        // the part with the Sun, two orbits, their names and the border.
+        const [left, top, width, height] = [780, 100, 220, 320];
+        const shot = await page.screenshot({
+          clip: { x: (8 + left) * css, y: (8 + top) * css, width: width * css, height: height * css } });
+        const crisp = await page.evaluate(async ({ png, zoom, left, top, width, height }) => {
           const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
           const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
             { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
@@ -347,18 +354,18 @@ async function main() {
           const seen = off.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data;
           const chart = document.getElementById('Image1').getContext('2d').getImageData(0, 0, 1000, 500).data;
           const marks = document.getElementById('PaintBox1').getContext('2d').getImageData(0, 0, 1000, 500).data;
-          if (bitmap.width !== 1000 * zoom || bitmap.height !== 500 * zoom) return { size: [bitmap.width, bitmap.height] };
+          if (bitmap.width !== width * zoom || bitmap.height !== height * zoom) return { size: [bitmap.width, bitmap.height] };
           let differing = 0;
           for (let y = 0; y < bitmap.height; ++y) {
             for (let x = 0; x < bitmap.width; ++x) {
-              const s = (Math.floor(y / zoom) * 1000 + Math.floor(x / zoom)) * 4;
+              const s = ((top + Math.floor(y / zoom)) * 1000 + left + Math.floor(x / zoom)) * 4;
               const src = marks[s + 3] ? marks : chart;
               const d = (y * bitmap.width + x) * 4;
               if (seen[d] !== src[s] || seen[d + 1] !== src[s + 1] || seen[d + 2] !== src[s + 2]) ++differing;
             }
           }
           return { differing };
-        }, { png: shot.toString('base64'), zoom });
+        }, { png: shot.toString('base64'), zoom, left, top, width, height });
         expectEqual(crisp, { differing: 0 }, `the orbit chart at zoom ${zoom} (device scale ${scale})`);
         await ctx.close();
       }
