@@ -8,7 +8,7 @@ importScripts('raumsonde-core.js');
 
 const Activity = ['idle', 'stepping', 'sampleDue', 'paused'];
 const PauseOrStop = new Set([1, 3, 4, 5]);  // Pause, Neu, Löschen, Ende
-const SliceMs = 8;        // steps between two looks at the messages
+const SliceMs = 4;        // steps between two looks at the messages
 const ChartWidth = 1000;
 
 let core = null;
@@ -69,8 +69,8 @@ onmessage = (e) => {
 let quietPasses = 1000;
 function adapt(steps, ms) {
   if (steps < quietPasses / 2) return;  // a short pass (sample, pause) says nothing
-  if (ms > 4 && quietPasses > 100) quietPasses = Math.max(100, Math.floor(quietPasses / 2));
-  else if (ms < 1 && quietPasses < 6000) quietPasses = Math.min(6000, quietPasses * 2);
+  if (ms > 2 && quietPasses > 100) quietPasses = Math.max(100, Math.floor(quietPasses / 2));
+  else if (ms < 0.5 && quietPasses < 6000) quietPasses = Math.min(6000, quietPasses * 2);
   core.setQuietPasses(quietPasses);
 }
 
