@@ -47,7 +47,14 @@ cp "$web/web/page/raumsonde-core.js" "$web/web/page/raumsonde-core.wasm" "$site/
 cp "$pictures/info_page.png" "$site/"
 cp "$pictures"/web/raumsonde-*.png "$site/icons/"
 cp "$fonts/DejaVuSansCondensed.ttf" "$fonts/DejaVuSansCondensed-Bold.ttf" "$site/fonts/"
-cp /usr/share/doc/fonts-dejavu-extra/copyright "$site/fonts/LICENSE"
+# The faces' licence goes with them (a machine without /usr/share/doc gets
+# where to read it).
+licence=/usr/share/doc/fonts-dejavu-extra/copyright
+if [ -f "$licence" ]; then
+    cp "$licence" "$site/fonts/LICENSE"
+else
+    echo "DejaVu fonts, free to use and share: https://dejavu-fonts.github.io/License.html" > "$site/fonts/LICENSE"
+fi
 # The service worker keeps every file; its cache is named after their bytes,
 # so that a new build replaces what a browser kept of the last one.
 files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)

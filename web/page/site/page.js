@@ -82,6 +82,9 @@
     ++sent;
     worker.postMessage({ type: 'command', command, speedText, jupiterOn });
   }
+  // A browser that cannot run the core (no WebAssembly, a worker that
+  // failed) says so.
+  worker.onerror = () => showError('Raumsonde kann in diesem Browser nicht rechnen.');
   worker.postMessage({ type: 'init', separator: separator.charCodeAt(0), stepLimit, pace: Number(ScrollBar1.value) });
 
   const orbit = $('Image1').getContext('2d');
