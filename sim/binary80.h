@@ -67,15 +67,6 @@ inline Wide Product(std::uint64_t a, std::uint64_t b) {
     const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);  // < 3·2^32
     return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffffu)};
 }
-// A two's complement value of magnitude below 2^125, as a double (rounded
-// twice, which the corrections below allow for).
-inline double ToDouble(Wide z) {
-    if (IsNegative(z)) {
-        const Wide m = Minus({0, 0}, z);
-        return -(static_cast<double>(m.hi) * 0x1p64 + static_cast<double>(m.lo));
-    }
-    return static_cast<double>(z.hi) * 0x1p64 + static_cast<double>(z.lo);
-}
 
 }  // namespace binary80_detail
 
@@ -418,9 +409,12 @@ inline std::uint64_t Binary80::Quotient(Wide n, std::uint64_t d, std::uint64_t& 
 inline binary80_detail::Wide Binary80::SquareRoot(Wide n, double approximately, std::uint64_t& q) {
     using namespace binary80_detail;
     const double estimate = std::sqrt(approximately);
+    const double half = 0.5 / estimate;  // 1 / 2q, computed beside the product below
     q = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
     Wide r = Minus(n, Product(q, q));
-    const auto c = static_cast<std::int64_t>(ToDouble(r) / (2 * static_cast<double>(q)));
+    // r as a two's complement value: its high word signed.
+    const double remainder = static_cast<double>(static_cast<std::int64_t>(r.hi)) * 0x1p64 + static_cast<double>(r.lo);
+    const auto c = static_cast<std::int64_t>(remainder * half);
     if (c != 0) {
         q += static_cast<std::uint64_t>(c);
         r = Minus(n, Product(q, q));
