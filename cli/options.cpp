@@ -8,7 +8,7 @@
 
 namespace raumsonde {
 
-const std::array<OptionSpec, 17> kOptions = {{
+const std::array<OptionSpec, 18> kOptions = {{
     {Option::Preset, "preset", "N", "Startszenario 1 bis 5 (Geschwindigkeit und Jupiter-Schalter), Vorgabe 1.",
      kSingle, false},
     {Option::Speed, "speed", "TEXT", "Startgeschwindigkeit in m/s, gelesen wie das Eingabefeld.", kSingle, false},
@@ -46,6 +46,10 @@ const std::array<OptionSpec, 17> kOptions = {{
     {Option::Merge, "merge", nullptr,
      "Die als Argumente genannten Sweep-Dateien (etwa die Teile von --shard) zu einer"
      " zusammenfügen, nach Geschwindigkeit geordnet.",
+     kMerge, false},
+    {Option::Status, "status", nullptr,
+     "Mit --merge: nichts zusammenfügen, sondern zeigen, wie weit die genannten Teile und"
+     " Fortsetzungsdateien eines Sweeps sind.",
      kMerge, false},
     {Option::Plot, "plot", "DATEI",
      "Sweep oder --merge: Flugzeit bis zur Plutobahn über der Startgeschwindigkeit als PNG.", kSweep | kMerge, true},

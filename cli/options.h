@@ -14,7 +14,7 @@ namespace raumsonde {
 
 enum class Option {
     Preset, Speed, Jupiter, NoJupiter, DecimalSeparator, MaxSteps, Output, OrbitPng, VelocityPng,
-    Sweep, Both, Until, Jobs, Shard, Resume, Merge, Plot,
+    Sweep, Both, Until, Jobs, Shard, Resume, Merge, Status, Plot,
 };
 
 // The modes an option belongs to.
@@ -30,7 +30,7 @@ struct OptionSpec {
 };
 
 // In the order --help lists them.
-extern const std::array<OptionSpec, 17> kOptions;
+extern const std::array<OptionSpec, 18> kOptions;
 const OptionSpec& Spec(Option option);
 QString NameOf(Option option);
 

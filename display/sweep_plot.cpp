@@ -69,11 +69,16 @@ struct Axes {
 
 void DrawCurve(QPainter& p, const Axes& axes, std::vector<SweepPlotPoint> points, const QColor& colour,
                Qt::PenStyle style) {
-    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.Speed < b.Speed; });
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.GridIndex < b.GridIndex; });
     QPen pen(colour, 5, style, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    // Runs of reached points become lines; a point alone becomes a dot.
+    // A line joins two launches only where both arrive and nothing lies
+    // between them on the grid: any other line would show flight times that
+    // were never computed. A point alone becomes a dot.
+    const auto joined = [&](std::size_t k) {
+        return points[k].Years && points[k + 1].Years && points[k + 1].GridIndex == points[k].GridIndex + 1;
+    };
     std::size_t i = 0;
     while (i < points.size()) {
         if (!points[i].Years) {
@@ -82,7 +87,7 @@ void DrawCurve(QPainter& p, const Axes& axes, std::vector<SweepPlotPoint> points
         }
         std::size_t j = i;
         QPainterPath path(QPointF(axes.X(points[i].Speed), axes.Y(*points[i].Years)));
-        while (j + 1 < points.size() && points[j + 1].Years) {
+        while (j + 1 < points.size() && joined(j)) {
             ++j;
             path.lineTo(axes.X(points[j].Speed), axes.Y(*points[j].Years));
         }
@@ -112,11 +117,73 @@ void MarkNotReached(QPainter& p, const Axes& axes, const std::vector<SweepPlotPo
     p.setBrush(Qt::NoBrush);
 }
 
-void LegendLine(QPainter& p, int x, int y, const QColor& colour, Qt::PenStyle style, const QString& text) {
-    p.setPen(QPen(colour, 5, style, Qt::FlatCap));
-    p.drawLine(x, y, x + 70, y);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(x + 90, y + 11), text);
+// A launch that passed closer to Jupiter's centre than the planet's radius:
+// a ring around its point (or its mark along the bottom), for no such
+// flight is possible with the real planet.
+QPointF PointOf(const Axes& axes, const SweepPlotPoint& point, int row) {
+    return point.Years ? QPointF(axes.X(point.Speed), axes.Y(*point.Years))
+                       : QPointF(axes.X(point.Speed), kBottom - row);
+}
+
+void MarkInsideJupiter(QPainter& p, const Axes& axes, const std::vector<SweepPlotPoint>& points, int row) {
+    p.setPen(QPen(QColor(SweepPlotInsideJupiter), 3));
+    p.setBrush(Qt::NoBrush);
+    for (const SweepPlotPoint& point : points) {
+        if (point.InsideJupiter) p.drawEllipse(PointOf(axes, point, row), SweepPlotRingRadius, SweepPlotRingRadius);
+    }
+}
+
+// One entry of the legend's row: its symbol, then its text.
+struct LegendEntry {
+    enum class Symbol { Line, Squares, Ring } Kind;
+    QColor Colour;
+    Qt::PenStyle Style;
+    QString Text;
+
+    int SymbolWidth() const {
+        return Kind == Symbol::Line ? 90 : Kind == Symbol::Squares ? 52 : 2 * SweepPlotRingRadius + 16;
+    }
+};
+
+// The entries side by side from the frame's left edge, in the largest font
+// (30 px down to 22 px) in which the row fits the frame's width.
+void DrawLegend(QPainter& p, const std::vector<LegendEntry>& entries, int y) {
+    int pixels = 30, gap = 70;
+    const auto width = [&] {
+        const QFontMetrics metrics(PlotFont(pixels));
+        int total = 0;
+        for (const LegendEntry& e : entries) total += e.SymbolWidth() + metrics.horizontalAdvance(e.Text) + gap;
+        return total - gap;
+    };
+    while (pixels > 22 && width() > kRight - kLeft) {
+        pixels -= 2;
+        gap = 40;
+    }
+    p.setFont(PlotFont(pixels));
+    int x = kLeft;
+    for (const LegendEntry& e : entries) {
+        switch (e.Kind) {
+        case LegendEntry::Symbol::Line:
+            p.setPen(QPen(e.Colour, 5, e.Style, Qt::FlatCap));
+            p.drawLine(x, y, x + 70, y);
+            break;
+        case LegendEntry::Symbol::Squares:
+            p.setPen(Qt::NoPen);
+            for (int i = 0; i < 3; ++i) {
+                p.setBrush(i % 2 ? kWithoutJupiter : kWithJupiter);
+                p.drawRect(QRectF(x + i * 14, y - 3, 8, 8));
+            }
+            p.setBrush(Qt::NoBrush);
+            break;
+        case LegendEntry::Symbol::Ring:
+            p.setPen(QPen(e.Colour, 3));
+            p.drawEllipse(QPointF(x + SweepPlotRingRadius, y + 1), SweepPlotRingRadius, SweepPlotRingRadius);
+            break;
+        }
+        p.setPen(Qt::black);
+        p.drawText(QPoint(x + e.SymbolWidth(), y + 11), e.Text);
+        x += e.SymbolWidth() + QFontMetrics(p.font()).horizontalAdvance(e.Text) + gap;
+    }
 }
 
 }  // namespace
@@ -214,6 +281,8 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     DrawCurve(p, axes, with, kWithJupiter, Qt::SolidLine);
     MarkNotReached(p, axes, with, kWithJupiter, SweepPlotNotReachedRows[0]);
     MarkNotReached(p, axes, without, kWithoutJupiter, SweepPlotNotReachedRows[1]);
+    MarkInsideJupiter(p, axes, with, SweepPlotNotReachedRows[0]);
+    MarkInsideJupiter(p, axes, without, SweepPlotNotReachedRows[1]);
     p.restore();
 
     // Frame and axis titles.
@@ -230,30 +299,25 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     p.restore();
 
     // Legend and the presets' names below the axis title.
-    p.setFont(PlotFont(30));
     const auto reachedNone = [](const std::vector<SweepPlotPoint>& curve) {
         return !curve.empty() && std::none_of(curve.begin(), curve.end(), [](const auto& q) { return q.Years.has_value(); });
     };
     const QString never = QStringLiteral(" (erreicht sie nie)");
-    int legendX = kLeft;
+    std::vector<LegendEntry> legend;
     if (!with.empty()) {
-        const QString text = QStringLiteral("mit Jupiter (swing-by)") + (reachedNone(with) ? never : QString());
-        LegendLine(p, legendX, kBottom + 140, kWithJupiter, Qt::SolidLine, text);
-        legendX += 90 + QFontMetrics(p.font()).horizontalAdvance(text) + 70;
+        legend.push_back({LegendEntry::Symbol::Line, kWithJupiter, Qt::SolidLine,
+                          QStringLiteral("mit Jupiter (swing-by)") + (reachedNone(with) ? never : QString())});
     }
     if (!without.empty()) {
-        const QString text = QStringLiteral("ohne Jupiter") + (reachedNone(without) ? never : QString());
-        LegendLine(p, legendX, kBottom + 140, kWithoutJupiter, Qt::DashLine, text);
-        legendX += 90 + QFontMetrics(p.font()).horizontalAdvance(text) + 70;
+        legend.push_back({LegendEntry::Symbol::Line, kWithoutJupiter, Qt::DashLine,
+                          QStringLiteral("ohne Jupiter") + (reachedNone(without) ? never : QString())});
     }
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        p.setBrush(i % 2 ? kWithoutJupiter : kWithJupiter);
-        p.drawRect(QRectF(legendX + i * 14, kBottom + 137, 8, 8));
+    legend.push_back({LegendEntry::Symbol::Squares, {}, Qt::NoPen, QStringLiteral("am Boden: Plutobahn nicht erreicht")});
+    if (std::any_of(points.begin(), points.end(), [](const auto& q) { return q.InsideJupiter; })) {
+        legend.push_back({LegendEntry::Symbol::Ring, QColor(SweepPlotInsideJupiter), Qt::SolidLine,
+                          QStringLiteral("trifft den echten Jupiter")});
     }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(legendX + 52, kBottom + 151), QStringLiteral("am Boden: Plutobahn nicht erreicht"));
+    DrawLegend(p, legend, kBottom + 140);
     if (!key.isEmpty()) {
         // Line breaks only between two names, never inside one.
         p.setFont(PlotFont(26));

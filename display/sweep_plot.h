@@ -22,9 +22,14 @@ inline constexpr int SweepPlotNotReachedRows[2] = {14, 30};
 // The curves' colours (Okabe–Ito blue and vermillion).
 inline constexpr QRgb SweepPlotWithJupiter = 0xff0072b2;
 inline constexpr QRgb SweepPlotWithoutJupiter = 0xffd55e00;
+// A launch that passed inside the real Jupiter: a black ring of this radius
+// (px) around its point.
+inline constexpr QRgb SweepPlotInsideJupiter = 0xff000000;
+inline constexpr int SweepPlotRingRadius = 13;
 
 // Draws the two curves (a launch that never reaches the orbit leaves a gap
-// and a mark on a row along the bottom)
+// and a mark on a row along the bottom; a line joins only neighbours on the
+// grid that both arrive; a launch through the real Jupiter is ringed)
 // with axes and texts in German, numbers with `decimalSeparator`. Needs a
 // QGuiApplication for the text.
 QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSeparator);
