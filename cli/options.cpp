@@ -37,15 +37,15 @@ const std::array<OptionSpec, 18> kOptions = {{
     {Option::Jobs, "jobs", "N", "Sweep: so viele Starts gleichzeitig (Vorgabe: alle Prozessoren).", kSweep, false},
     {Option::Shard, "shard", "K/N",
      "Sweep: nur jeden N-ten Start, beginnend mit dem K-ten (K von 1 bis N), für mehrere"
-     " Rechner; --merge fügt die Teile zusammen.",
+     " Rechner; --output schreibt dann einen Teil, --merge fügt die Teile zusammen.",
      kSweep, false},
     {Option::Resume, "resume", "DATEI",
      "Sweep: fertige Starts laufend in DATEI festhalten; ein erneuter Aufruf mit derselben"
      " DATEI überspringt sie.",
      kSweep, false},
     {Option::Merge, "merge", nullptr,
-     "Die als Argumente genannten Sweep-Dateien (etwa die Teile von --shard) zu einer"
-     " zusammenfügen, nach Geschwindigkeit geordnet.",
+     "Die als Argumente genannten Teile eines Sweeps (von --shard mit --output) zur CSV-Datei des"
+     " ganzen Sweeps zusammenfügen; nur wenn alle Teile da, vollständig und unbeschädigt sind.",
      kMerge, false},
     {Option::Status, "status", nullptr,
      "Mit --merge: nichts zusammenfügen, sondern zeigen, wie weit die genannten Teile und"
