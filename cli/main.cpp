@@ -88,6 +88,11 @@ std::unique_ptr<QCoreApplication> MakeApplication(int argc, char* argv[]) {
     return app;
 }
 
+// What the output set did about a commit a killed run left in a folder.
+void PrintNotes(const raumsonde::OutputFiles& files) {
+    for (const std::string& note : files.Notes()) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
 // The single run's progress: the share of the horizon reached, in percent.
 class RunProgress final : public raumsonde::SampleSink {
 public:
@@ -126,6 +131,7 @@ int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
     } catch (const raumsonde::OutputError& e) {
         failAll(e.what());
     }
+    PrintNotes(files);
     raumsonde::SweepProducts products;
     try {
         products = raumsonde::RunSweepCommand(parser, mode, options);
@@ -252,6 +258,7 @@ int main(int argc, char* argv[]) {
     } catch (const raumsonde::OutputError& e) {
         failAll(e.what());
     }
+    PrintNotes(files);
 
     // The sinks of the run's samples: the CSV, the charts only when asked
     // for (a CSV-only run spends nothing on pictures), the progress.

@@ -26,6 +26,9 @@ std::array<TempName, kNoTempSlot> g_tempNames;
 // after.
 std::atomic<int> g_holding{0};
 std::atomic<int> g_heldSignal{0};
+// Once the files are changed for good, a signal could only make the exit
+// code lie about them: it is ignored.
+std::atomic<bool> g_settled{false};
 // Inside a StopOnSignals scope a signal is only noted.
 std::atomic<int> g_noting{0};
 std::atomic<int> g_notedSignal{0};
@@ -46,6 +49,7 @@ void DieBy(int signal) {
 }
 
 extern "C" void OnSignal(int signal) {
+    if (g_settled.load()) return;
     if (g_noting.load() != 0) {
         g_notedSignal.store(signal);
         g_stopRequested.store(true);
@@ -82,16 +86,26 @@ void InstallCleanup() {
     std::atexit(RemoveTempNamesAtExit);
 }
 
-std::string TempNameFor(const std::string& name) {
+std::string RandomSuffix() {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::array<unsigned char, 6> random{};
     if (getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
         static unsigned counter = 0;
         for (unsigned char& c : random) c = static_cast<unsigned char>(getpid() + counter++ * 7919u);
     }
-    std::string suffix = ".raumsonde-";
+    std::string suffix;
     for (const unsigned char c : random) suffix += kLetters[c % (sizeof kLetters - 1)];
-    return name.substr(0, NAME_MAX - suffix.size()) + suffix;
+    return suffix;
+}
+
+std::size_t NameMaxOf(int dir) {
+    const long limit = fpathconf(dir, _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+std::string TempNameFor(const std::string& name, std::size_t nameMax) {
+    const std::string suffix = ".raumsonde-" + RandomSuffix();
+    return name.substr(0, nameMax > suffix.size() ? nameMax - suffix.size() : 0) + suffix;
 }
 
 std::size_t RecordTempName(int dir, const std::string& name) {
@@ -114,9 +128,11 @@ HoldSignals::HoldSignals() { g_holding.fetch_add(1); }
 
 HoldSignals::~HoldSignals() {
     if (g_holding.fetch_sub(1) == 1) {
-        if (const int signal = g_heldSignal.exchange(0); signal != 0) DieBy(signal);
+        if (const int signal = g_heldSignal.exchange(0); signal != 0 && !g_settled.load()) DieBy(signal);
     }
 }
+
+void HoldSignals::Settle() { g_settled.store(true); }
 
 StopOnSignals::StopOnSignals() {
     InstallCleanup();

@@ -18,8 +18,13 @@ namespace raumsonde {
 // recorded names at exit too. Called by whatever records names.
 void InstallCleanup();
 
-// "NAME.raumsonde-XXXXXX", shortened at the front part to fit a file name.
-std::string TempNameFor(const std::string& name);
+// The longest file name the file system of the folder `dir` takes.
+std::size_t NameMaxOf(int dir);
+// "NAME.raumsonde-XXXXXX", NAME cut so that the whole is at most `nameMax`
+// bytes (the folder's own limit, which may be below NAME_MAX).
+std::string TempNameFor(const std::string& name, std::size_t nameMax);
+// Six random letters and digits, for names no other process picks.
+std::string RandomSuffix();
 
 // A named temporary file in the folder `dir` (a descriptor), recorded for the
 // handler; the slot returned is kNoTempSlot when the registry is full.
@@ -33,6 +38,10 @@ class HoldSignals {
 public:
     HoldSignals();
     ~HoldSignals();
+    // The files are changed for good: a signal held now is dropped, and from
+    // now on the three signals no longer end the process, which has only to
+    // report and exit. Its exit code then tells what happened to the files.
+    void Settle();
     HoldSignals(const HoldSignals&) = delete;
     HoldSignals& operator=(const HoldSignals&) = delete;
 };

@@ -1,11 +1,13 @@
 #include "output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cleanup.h"
+#include "commit_record.h"
 #include "output_path.h"
 #include "output_record.h"
 
@@ -39,6 +41,19 @@ bool WriteAll(int fd, std::string_view bytes, int& error) {
 // Temporary files are flushed in pieces of this size during a run; what
 // remains goes out at commit.
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+
+std::string NoteOn(const FinishedCommit& commit, const std::string& folder) {
+    std::string files;
+    for (const std::string& name : commit.Targets) {
+        if (!files.empty()) files += ", ";
+        files += "'" + (folder == "." ? name : folder == "/" ? "/" + name : folder + "/" + name) + "'";
+    }
+    return commit.Forward ? "Hinweis: Ein abgebrochener Lauf hatte das Ersetzen von " + files +
+                                " nicht abgeschlossen; das ist jetzt nachgeholt."
+                          : "Hinweis: Ein abgebrochener Lauf hatte " + files +
+                                " noch nicht ersetzt; seine angefangenen Dateien sind entfernt, die früheren "
+                                "bleiben, wie sie waren.";
+}
 
 }  // namespace
 
@@ -99,6 +114,24 @@ OutputFiles::Handle OutputFiles::Add(const std::string& path, const std::string&
         if (fstat(out->Dir, &folder) != 0) fail(errno);
         out->FolderDevice = folder.st_dev;
         out->FolderInode = folder.st_ino;
+        out->NameMax = NameMaxOf(out->Dir);
+        // A commit that a killed run left here is finished or undone first,
+        // once per folder; what it changed is looked at afresh.
+        const std::pair<dev_t, ino_t> id{folder.st_dev, folder.st_ino};
+        if (std::find(checkedFolders_.begin(), checkedFolders_.end(), id) == checkedFolders_.end()) {
+            checkedFolders_.push_back(id);
+            std::vector<FinishedCommit> finished;
+            try {
+                finished = FinishInterruptedCommits(out->Dir);
+            } catch (const CommitRecoveryError& e) {
+                failWith("Ein abgebrochener Lauf hat in diesem Ordner Reste hinterlassen, die sich nicht aufräumen "
+                         "lassen (" + SystemErrorText(e.Error) + ")");
+            }
+            if (!finished.empty()) {
+                for (const FinishedCommit& commit : finished) notes_.push_back(NoteOn(commit, out->Folder));
+                return Add(path, kind);
+            }
+        }
         out->Existed = exists;
         if (exists) {
             out->KnownFile = true;
@@ -127,7 +160,7 @@ OutputFiles::Handle OutputFiles::Add(const std::string& path, const std::string&
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno);
             for (int attempt = 0; out->Fd < 0; ++attempt) {
                 HoldSignals hold;
-                const std::string temp = TempNameFor(out->Name);
+                const std::string temp = TempNameFor(out->Name, out->NameMax);
                 out->Fd = openat(out->Dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
                 if (out->Fd < 0) {
                     if (errno == EEXIST && attempt < 100) continue;

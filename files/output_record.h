@@ -22,6 +22,8 @@ struct OutputFiles::Output {
     std::string Folder;      // the folder's path, for messages
     bool Existed = false;    // a file is replaced (File)
     std::string TempName;    // the named temporary file; empty while unnamed
+    std::size_t NameMax = 255;  // the longest name the folder takes
+    ino_t NewInode = 0;      // the temporary file's, once it is complete
     std::size_t TempSlot = kNoTempSlot;
     dev_t Device = 0, FolderDevice = 0;
     ino_t Inode = 0, FolderInode = 0;

@@ -25,7 +25,7 @@ std::vector<std::string> Lines(const RunOptions& options, RunSummary* summary = 
 // the published ones: the auto-pause after 9.49 years near Julian day
 // 2457223, the first long step at 38634, ~98.7 million steps with ~16,400
 // samples, Jupiter passed at about 2.2e9 m after about 1.13 years.
-TEST(HeadlessRun, FullRunOfTheFirstPreset) {
+TEST(RecordedRun, FullRunOfTheFirstPreset) {
     RunOptions options;
     options.DecimalSeparator = ',';
     RunSummary summary;
@@ -46,7 +46,7 @@ TEST(HeadlessRun, FullRunOfTheFirstPreset) {
     EXPECT_NEAR(static_cast<double>(summary.Closest.Time / SecondsPerJulianYear), 1.13, 0.005);
 }
 
-TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
+TEST(RecordedRun, StepLimitSeparatorAndNoAutoPause) {
     RunOptions options;
     options.SpeedText = "13670";
     options.JupiterOn = false;
@@ -69,7 +69,7 @@ TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
     EXPECT_NE(lines[1].find(",39011.1001778652523662,149600350812.525928974,"), std::string::npos);
 }
 
-TEST(HeadlessRun, ZeroStepsGiveNoSample) {
+TEST(RecordedRun, ZeroStepsGiveNoSample) {
     RunOptions options;
     options.MaxSteps = 0;
     RunSummary summary;
@@ -83,7 +83,7 @@ TEST(HeadlessRun, ZeroStepsGiveNoSample) {
 // Ending at the auto-pause is ending with the step that fired it: the same
 // state and approach as a run limited to that many steps, which would go on
 // past it.
-TEST(HeadlessRun, UntilTheAutoPause) {
+TEST(RecordedRun, UntilTheAutoPause) {
     RunOptions options;
     options.SpeedText = "40000";
     options.JupiterOn = false;
@@ -102,7 +102,7 @@ TEST(HeadlessRun, UntilTheAutoPause) {
     EXPECT_EQ(SummaryLine(limited), SummaryLine(until));
 }
 
-TEST(HeadlessRun, AnInterruptStopsAtTheNextSample) {
+TEST(RecordedRun, AnInterruptStopsAtTheNextSample) {
     std::atomic<bool> interrupt{false};
     RunOptions options;
     options.Interrupt = &interrupt;
@@ -115,7 +115,7 @@ TEST(HeadlessRun, AnInterruptStopsAtTheNextSample) {
     EXPECT_EQ(summary.Time, 12000.0L);
 }
 
-TEST(HeadlessRun, BadSpeedFailsBeforeAnySample) {
+TEST(RecordedRun, BadSpeedFailsBeforeAnySample) {
     RunOptions options;
     options.SpeedText = "16260,5";
     options.DecimalSeparator = '.';

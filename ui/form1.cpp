@@ -120,9 +120,9 @@ void TForm1::BuildControls() {
     setFont(fonts.A);
     Shape1 = Named(new Shape(this, QColor(0x4D, 0x4D, 0x4D)), "Shape1");
     Image1 = Named(new Picture(this, [this]() -> const QImage& { return orbitChart_.Picture(); }), "Image1");
-    Image1->setGeometry(8, 8, 1000, 500);
+    Image1->setGeometry(8, 8, ChartWidth, ChartHeight);
     PaintBox1 = Named(new MarkerLayer(this), "PaintBox1");
-    PaintBox1->setGeometry(8, 8, 1000, 500);
+    PaintBox1->setGeometry(8, 8, ChartWidth, ChartHeight);
 
     Panel1 = Named(new Panel(this), "Panel1");
     Panel1->setGeometry(10, 512, 505, 169);
@@ -136,7 +136,7 @@ void TForm1::BuildControls() {
     Button8 = MakeButton(this, "Button8", QStringLiteral("Button8"), fonts.A, {1014, 470, 75, 25});
     Button8->hide();
     panel_v = Named(new Panel(this), "panel_v");
-    panel_v->setGeometry(8, 8, 1000, 500);
+    panel_v->setGeometry(8, 8, ChartWidth, ChartHeight);
     panel_v->setFont(fonts.A);
     panel_v->hide();
     Panel5 = Named(new Panel(this), "Panel5");
@@ -152,7 +152,7 @@ void TForm1::BuildControls() {
     // Any text may be typed or pasted; cutting a long number short would
     // silently change its value.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
-    Edit1->setText(QString::fromLatin1(kLaunchPresets[0].SpeedText));
+    Edit1->setText(QString::fromLatin1(kDefaultLaunch.SpeedText));
     Button1 = MakeButton(Panel1, "Button1", QStringLiteral("START"), fonts.B, {240, 78, 97, 35});
     Button4 = MakeButton(Panel1, "Button4", QStringLiteral("Pause"), fonts.B, {408, 16, 73, 25});
     Button3 = MakeButton(Panel1, "Button3", QStringLiteral("Neu"), fonts.B, {408, 55, 73, 25});
@@ -161,7 +161,7 @@ void TForm1::BuildControls() {
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Jupiter wirksam"), Panel1), "CheckBox1");
     CheckBox1->setFont(fonts.C);
     CheckBox1->setGeometry(240, 128, 137, 17);
-    CheckBox1->setChecked(kLaunchPresets[0].JupiterOn);
+    CheckBox1->setChecked(kDefaultLaunch.JupiterOn);
     Panel4 = Named(new Panel(Panel1, false), "Panel4");
     Panel4->setGeometry(1, 1, 216, 167);
     Panel4->setFont(fonts.E);
@@ -220,7 +220,7 @@ void TForm1::BuildControls() {
 
     // The velocity page: the picture two rows higher than the panel.
     Image2 = Named(new Picture(panel_v, [this]() -> const QImage& { return velocityChart_.Picture(); }), "Image2");
-    Image2->setGeometry(0, -2, 1000, 500);
+    Image2->setGeometry(0, -2, ChartWidth, ChartHeight);
     Button9 = MakeButton(panel_v, "Button9", QStringLiteral("Löschen"), fonts.B, {80, 432, 75, 25});
 
     // The info page.
