@@ -10,6 +10,7 @@
 #include "commit_record.h"
 #include "output_path.h"
 #include "output_record.h"
+#include "write_all.h"
 
 namespace raumsonde {
 
@@ -19,23 +20,6 @@ mode_t CurrentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-bool WriteAll(int fd, std::string_view bytes, int& error) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) {
-            error = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Temporary files are flushed in pieces of this size during a run; what

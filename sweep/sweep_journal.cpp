@@ -14,6 +14,7 @@
 #include "sweep_file.h"
 #include "sweep_lines.h"
 #include "system_error_text.h"
+#include "write_all.h"
 
 namespace raumsonde {
 
@@ -22,25 +23,8 @@ struct SweepJournal::Data {
     std::string identity;
     std::mutex mutex;
     std::map<std::pair<std::string, bool>, std::string> lines;
+    std::string createdIn;  // the folder of a journal this run created
 };
-
-namespace {
-
-bool WriteAll(int fd, const std::string& text, int& error) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 SweepJournal::SweepJournal(const std::string& path, const SweepSettings& settings)
     : path_(path), data_(std::make_unique<Data>()) {
@@ -77,6 +61,7 @@ SweepJournal::SweepJournal(const std::string& path, const SweepSettings& setting
             if (attempt < 3) continue;
             throw cannotOpen(SystemErrorText(EAGAIN));
         }
+        if (!resolved.Exists) data_->createdIn = ParentOf(resolved.Target);
     }
     try {
         if (::flock(data_->fd, LOCK_EX | LOCK_NB) != 0) {
@@ -125,6 +110,14 @@ void SweepJournal::Load(const SweepSettings& settings) {
         if (::ftruncate(data_->fd, 0) != 0) throw failure("geschrieben", errno);
         if (!WriteAll(data_->fd, expected + '\n', error)) throw failure("geschrieben", error);
         if (::fdatasync(data_->fd) != 0) throw failure("geschrieben", errno);
+        // Its name too, as an output's, or a crash could take the whole journal.
+        if (!data_->createdIn.empty()) {
+            const int folder = ::open(data_->createdIn.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int synced = folder < 0 ? -1 : ::fsync(folder);
+            const int syncError = errno;
+            if (folder >= 0) ::close(folder);
+            if (folder < 0 || (synced != 0 && syncError != EINVAL)) throw failure("geschrieben", syncError);
+        }
         return;
     }
     // Nothing is changed in a file that is not this sweep's journal.
