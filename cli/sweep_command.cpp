@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -28,16 +29,30 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The least time between two progress lines in a log, in seconds:
+// RAUMSONDE_PROGRESS_SECONDS, else a minute. 0 leaves only the tenths, which
+// the tests use to see the lines without waiting.
+double ProgressSeconds() {
+    const char* text = std::getenv("RAUMSONDE_PROGRESS_SECONDS");
+    if (text == nullptr || *text == '\0') return 60;
+    const std::string value = text;
+    if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) {
+        throw SweepError("Ungültiger Wert '" + value +
+                         "' in RAUMSONDE_PROGRESS_SECONDS: erwartet wird eine ganze Zahl von Sekunden, etwa 600.");
+    }
+    return std::stod(value);
+}
+
 // Launches done and the time left: a bar on a terminal, else a line now and then.
 class SweepProgress {
 public:
-    explicit SweepProgress(bool terminal)
-        : terminal_(terminal), bar_(terminal, kWidth), start_(SteadySeconds()) {}
+    SweepProgress(bool terminal, double lineSeconds)
+        : terminal_(terminal), lineSeconds_(lineSeconds), bar_(terminal, kWidth), start_(SteadySeconds()) {}
     void Update(std::size_t done, std::size_t total) {
         if (first_) {
             first_ = false;
             startDone_ = done;  // taken from a journal: no time spent on them
-            if (!terminal_) lines_.emplace(SteadySeconds, done);
+            if (!terminal_) lines_.emplace(SteadySeconds, done, lineSeconds_);
         }
         const double elapsed = SteadySeconds() - start_;
         std::string left;
@@ -60,6 +75,7 @@ public:
 private:
     static constexpr std::size_t kWidth = 30;
     bool terminal_;
+    double lineSeconds_;
     ProgressBar bar_;
     std::optional<ProgressLines> lines_;
     bool first_ = true;
@@ -147,6 +163,7 @@ SweepProducts RunSweepCommand(const QCommandLineParser& parser, SweepMode mode, 
         settings.ShardCount = n;
     }
     const bool sharded = parser.isSet(NameOf(Option::Shard));
+    const double lineSeconds = ProgressSeconds();
     std::optional<SweepJournal> journal;
     if (parser.isSet(NameOf(Option::Resume))) {
         const std::string path = ArgumentBytes(parser.value(NameOf(Option::Resume)));
@@ -180,7 +197,7 @@ SweepProducts RunSweepCommand(const QCommandLineParser& parser, SweepMode mode, 
         std::fprintf(stderr, "%s\n", start.c_str());
         std::fflush(stderr);
     }
-    SweepProgress bar(terminal);
+    SweepProgress bar(terminal, lineSeconds);
     SweepOutcome outcome;
     int caughtSignal = 0;
     {

@@ -140,15 +140,24 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
     }
     {
         std::unique_lock lock(mutex);
+        std::size_t reported = outcome.FromJournal;
+        bool first = true;
         for (;;) {
             if (stop.load() && !halt.load()) {
                 halt = true;
                 interruptFrom(0);
             }
-            const std::size_t shown = done;
+            const std::size_t now = done;
             const bool finished = running == 0;
             lock.unlock();
-            if (progress) progress(shown, launches.size());
+            if (progress) {
+                // Every count in turn, however many launches finished while
+                // this thread waited: what a log shows then depends on the
+                // launches done, not on how often this thread got to run.
+                if (first || reported == now) progress(reported, launches.size());
+                while (reported < now) progress(++reported, launches.size());
+                first = false;
+            }
             lock.lock();
             if (finished) break;
             changed.wait_for(lock, std::chrono::milliseconds(250));

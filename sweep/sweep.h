@@ -29,7 +29,9 @@ using LaunchRunner = std::function<RunSummary(const RunOptions& options)>;
 // Runs the launches on `jobs` threads, one launch each at a time and no
 // other thread (no planets computed ahead); lines already in the journal are
 // taken from it, new ones appended to it. `progress(done, total)` is called
-// on the calling thread now and then and once at the end. Setting `stop`
+// on the calling thread: with the journal's count first, then with every
+// count in turn as launches finish, and in between now and then with the
+// count as it stands. Setting `stop`
 // (a signal handler may) ends the sweep within a moment, every launch in
 // progress dropped. Throws SweepError naming the launch whose run failed:
 // the first in file order, whichever failed first, so that the same sweep

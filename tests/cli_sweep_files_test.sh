@@ -25,8 +25,13 @@ assert rows[0][-1] == "inside_jupiter" and len(rows) == 7, rows[0]
 assert all(len(r) == len(rows[0]) for r in rows), [len(r) for r in rows]
 assert [r[0] for r in rows[1:]] == ["16100", "16100", "16200", "16200", "16300", "16300"]
 EOF
-if python3 -c 'import pandas' 2>/dev/null; then
-    check "the final CSV is read by pandas" python3 - "$work/whole.csv" <<'EOF'
+# Debian's pandas is for Debian's Python, which may not be the first python3.
+pandas_python=
+for p in python3 /usr/bin/python3; do
+    if "$p" -c 'import pandas' 2>/dev/null; then pandas_python=$p; break; fi
+done
+if [ -n "$pandas_python" ]; then
+    check "the final CSV is read by pandas" "$pandas_python" - "$work/whole.csv" <<'EOF'
 import pandas, sys
 frame = pandas.read_csv(sys.argv[1])
 assert frame.shape == (6, 10) and list(frame["launch_speed"]) == [16100, 16100, 16200, 16200, 16300, 16300]
@@ -88,6 +93,28 @@ check "a line a crash cut: said on stderr" grep -qF \
     "$work/err"
 check "a line a crash cut: computed again" grep -q "6 Starts, davon 4 aus" "$work/err"
 check "a line a crash cut: the same file" cmp "$work/again.csv" "$work/whole.csv"
+
+# A batch job's log: with no least time between the lines (a minute unless
+# RAUMSONDE_PROGRESS_SECONDS says otherwise), a line at every tenth of the
+# launches, counted from those a journal already holds. The lines follow the
+# launches done, so they are the same however fast the machine is.
+progress=(--sweep 16000:16900:100 --both --max-steps 6000 --decimal-separator . --jobs 2)
+tenths() {  # FROM STEP TO: the progress lines expected, the time left as T
+    for ((k = $1; k <= $3; k += $2)); do echo "Sweep: $k von 20 Starts fertig ($((k * 5)) %), noch etwa T."; done
+}
+log_of() { sed -E 's/noch etwa [0-9]+( min [0-9]+)? s[.]$/noch etwa T./' "$1"; }
+RAUMSONDE_PROGRESS_SECONDS=0 "$sim" "${progress[@]}" --resume "$work/tenths.journal" --output /dev/null 2>"$work/log"
+check "progress lines at every tenth" test "$(log_of "$work/log")" = "Sweep: 20 Starts, davon 0 schon in '$work/tenths.journal'.
+$(tenths 2 2 18)
+20 Starts."
+head -n 8 "$work/tenths.journal" >"$work/tenths.kept" && mv "$work/tenths.kept" "$work/tenths.journal"
+RAUMSONDE_PROGRESS_SECONDS=0 "$sim" "${progress[@]}" --resume "$work/tenths.journal" --output /dev/null 2>"$work/log"
+check "progress lines counted from the journal's launches" test "$(log_of "$work/log")" = "Sweep: 20 Starts, davon 7 schon in '$work/tenths.journal'.
+$(tenths 9 2 19)
+20 Starts, davon 7 aus '$work/tenths.journal'."
+RAUMSONDE_PROGRESS_SECONDS=1m bad "a bad least time between progress lines" \
+    "Ungültiger Wert '1m' in RAUMSONDE_PROGRESS_SECONDS: erwartet wird eine ganze Zahl von Sekunden, etwa 600." \
+    "${progress[@]}"
 
 # One sweep at a time per journal: while another holds it, refused at once.
 exec 9<"$work/j"

@@ -391,6 +391,34 @@ TEST(SweepEngine, ReportsTheFirstFailureInFileOrder) {
     }
 }
 
+// A batch job's log counts launches; so the progress sees every count in
+// turn, also when all launches finish while the calling thread is held up.
+TEST(SweepEngine, ProgressSeesEveryCountInTurn) {
+    const SweepSettings settings = ThreeSpeeds();  // six launches
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t started = 0;
+    const LaunchRunner run = [&](const RunOptions&) {
+        const std::lock_guard lock(mutex);
+        ++started;
+        changed.notify_all();
+        return RunSummary{};
+    };
+    std::vector<std::size_t> counts;
+    const auto progress = [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 6u);
+        if (counts.empty()) {
+            // Held up until every launch has run.
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return started == 6; });
+        }
+        if (counts.empty() || counts.back() != done) counts.push_back(done);
+    };
+    const std::atomic<bool> stop{false};
+    RunSweep(settings, 2, nullptr, stop, progress, run);
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+}
+
 class SweepJournalTest : public ::testing::Test {
 protected:
     void SetUp() override {
