@@ -112,7 +112,7 @@ void MarkNotReached(QPainter& p, const Axes& axes, const std::vector<SweepPlotPo
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     for (const SweepPlotPoint& point : points) {
-        if (!point.Years) p.drawRect(QRectF(axes.X(point.Speed) - 3, kBottom - row - 3, 6, 6));
+        if (!point.Years) p.drawRect(QRectF(axes.X(point.Speed) - 4, kBottom - row - 4, 8, 8));
     }
     p.setBrush(Qt::NoBrush);
 }
@@ -133,57 +133,58 @@ void MarkInsideJupiter(QPainter& p, const Axes& axes, const std::vector<SweepPlo
     }
 }
 
-// One entry of the legend's row: its symbol, then its text.
+// One entry of the legend: its symbol, then its text.
 struct LegendEntry {
     enum class Symbol { Line, Squares, Ring } Kind;
-    QColor Colour;
+    std::vector<QColor> Colours;  // the line's, the squares' in turn, the ring's
     Qt::PenStyle Style;
     QString Text;
 
     int SymbolWidth() const {
-        return Kind == Symbol::Line ? 90 : Kind == Symbol::Squares ? 52 : 2 * SweepPlotRingRadius + 16;
+        return Kind == Symbol::Line ? 90 : Kind == Symbol::Squares ? 56 : 2 * SweepPlotRingRadius + 16;
     }
 };
 
-// The entries side by side from the frame's left edge, in the largest font
-// (30 px down to 22 px) in which the row fits the frame's width.
-void DrawLegend(QPainter& p, const std::vector<LegendEntry>& entries, int y) {
-    int pixels = 30, gap = 70;
-    const auto width = [&] {
-        const QFontMetrics metrics(PlotFont(pixels));
-        int total = 0;
-        for (const LegendEntry& e : entries) total += e.SymbolWidth() + metrics.horizontalAdvance(e.Text) + gap;
-        return total - gap;
-    };
-    while (pixels > 22 && width() > kRight - kLeft) {
-        pixels -= 2;
-        gap = 40;
-    }
-    p.setFont(PlotFont(pixels));
+constexpr int kLegendPixels = 28;
+constexpr int kLegendGap = 60;      // px between two entries of a row
+constexpr int kLegendRowStep = 42;  // px from one row to the next
+
+// The entries from the frame's left edge in rows no wider than the frame,
+// broken between two entries, never inside one, in the size of the axes'
+// texts. `y` is the middle of the first row; returns that of the last.
+int DrawLegend(QPainter& p, const std::vector<LegendEntry>& entries, int y) {
+    p.setFont(PlotFont(kLegendPixels));
+    const QFontMetrics metrics(p.font());
     int x = kLeft;
     for (const LegendEntry& e : entries) {
+        const int width = e.SymbolWidth() + metrics.horizontalAdvance(e.Text);
+        if (x > kLeft && x + width > kRight) {
+            x = kLeft;
+            y += kLegendRowStep;
+        }
         switch (e.Kind) {
         case LegendEntry::Symbol::Line:
-            p.setPen(QPen(e.Colour, 5, e.Style, Qt::FlatCap));
+            p.setPen(QPen(e.Colours.front(), 5, e.Style, Qt::FlatCap));
             p.drawLine(x, y, x + 70, y);
             break;
         case LegendEntry::Symbol::Squares:
             p.setPen(Qt::NoPen);
-            for (int i = 0; i < 3; ++i) {
-                p.setBrush(i % 2 ? kWithoutJupiter : kWithJupiter);
-                p.drawRect(QRectF(x + i * 14, y - 3, 8, 8));
+            for (std::size_t i = 0; i < 3; ++i) {
+                p.setBrush(e.Colours[i % e.Colours.size()]);
+                p.drawRect(QRectF(x + 16.0 * static_cast<double>(i), y - 4, 8, 8));
             }
             p.setBrush(Qt::NoBrush);
             break;
         case LegendEntry::Symbol::Ring:
-            p.setPen(QPen(e.Colour, 3));
-            p.drawEllipse(QPointF(x + SweepPlotRingRadius, y + 1), SweepPlotRingRadius, SweepPlotRingRadius);
+            p.setPen(QPen(e.Colours.front(), 3));
+            p.drawEllipse(QPointF(x + SweepPlotRingRadius, y), SweepPlotRingRadius, SweepPlotRingRadius);
             break;
         }
         p.setPen(Qt::black);
-        p.drawText(QPoint(x + e.SymbolWidth(), y + 11), e.Text);
-        x += e.SymbolWidth() + QFontMetrics(p.font()).horizontalAdvance(e.Text) + gap;
+        p.drawText(QPointF(x + e.SymbolWidth(), y + (metrics.ascent() - metrics.descent()) / 2.0), e.Text);
+        x += width + kLegendGap;
     }
+    return y;
 }
 
 }  // namespace
@@ -279,11 +280,13 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     p.setClipRect(QRect(kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1));
     DrawCurve(p, axes, without, kWithoutJupiter, Qt::DashLine);
     DrawCurve(p, axes, with, kWithJupiter, Qt::SolidLine);
+    p.restore();
+    // The marks whole, also those of the first and the last speed on the
+    // frame's edges.
     MarkNotReached(p, axes, with, kWithJupiter, SweepPlotNotReachedRows[0]);
     MarkNotReached(p, axes, without, kWithoutJupiter, SweepPlotNotReachedRows[1]);
     MarkInsideJupiter(p, axes, with, SweepPlotNotReachedRows[0]);
     MarkInsideJupiter(p, axes, without, SweepPlotNotReachedRows[1]);
-    p.restore();
 
     // Frame and axis titles.
     p.setPen(QPen(Qt::black, 3));
@@ -302,22 +305,31 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     const auto reachedNone = [](const std::vector<SweepPlotPoint>& curve) {
         return !curve.empty() && std::none_of(curve.begin(), curve.end(), [](const auto& q) { return q.Years.has_value(); });
     };
+    const auto reachedAll = [](const std::vector<SweepPlotPoint>& curve) {
+        return std::all_of(curve.begin(), curve.end(), [](const auto& q) { return q.Years.has_value(); });
+    };
     const QString never = QStringLiteral(" (erreicht sie nie)");
     std::vector<LegendEntry> legend;
+    std::vector<QColor> unreached;
     if (!with.empty()) {
-        legend.push_back({LegendEntry::Symbol::Line, kWithJupiter, Qt::SolidLine,
+        legend.push_back({LegendEntry::Symbol::Line, {kWithJupiter}, Qt::SolidLine,
                           QStringLiteral("mit Jupiter (swing-by)") + (reachedNone(with) ? never : QString())});
+        if (!reachedAll(with)) unreached.push_back(kWithJupiter);
     }
     if (!without.empty()) {
-        legend.push_back({LegendEntry::Symbol::Line, kWithoutJupiter, Qt::DashLine,
+        legend.push_back({LegendEntry::Symbol::Line, {kWithoutJupiter}, Qt::DashLine,
                           QStringLiteral("ohne Jupiter") + (reachedNone(without) ? never : QString())});
+        if (!reachedAll(without)) unreached.push_back(kWithoutJupiter);
     }
-    legend.push_back({LegendEntry::Symbol::Squares, {}, Qt::NoPen, QStringLiteral("am Boden: Plutobahn nicht erreicht")});
+    if (!unreached.empty()) {
+        legend.push_back({LegendEntry::Symbol::Squares, unreached, Qt::NoPen,
+                          QStringLiteral("am Boden: Plutobahn nicht erreicht")});
+    }
     if (std::any_of(points.begin(), points.end(), [](const auto& q) { return q.InsideJupiter; })) {
-        legend.push_back({LegendEntry::Symbol::Ring, QColor(SweepPlotInsideJupiter), Qt::SolidLine,
+        legend.push_back({LegendEntry::Symbol::Ring, {QColor(SweepPlotInsideJupiter)}, Qt::SolidLine,
                           QStringLiteral("trifft den echten Jupiter")});
     }
-    DrawLegend(p, legend, kBottom + 140);
+    const int legendEnd = DrawLegend(p, legend, kBottom + 135);
     if (!key.isEmpty()) {
         // Line breaks only between two names, never inside one.
         p.setFont(PlotFont(26));
@@ -325,7 +337,7 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
         const QFontMetrics keyMetrics(p.font());
         const QString gap = QStringLiteral("     ");
         QString line = QStringLiteral("Startszenarien:") + gap;
-        int y = kBottom + 200;
+        int y = legendEnd + 60;
         for (const QString& entry : key) {
             if (keyMetrics.horizontalAdvance(line + entry) > kRight - kLeft) {
                 p.drawText(QPoint(kLeft, y), line);

@@ -15,7 +15,7 @@ inline constexpr int SweepPlotWidth = 1920;  // px: a projector's full width
 inline constexpr int SweepPlotHeight = 1080;
 // The frame of the axes: the speeds run from its left to its right edge,
 // the years from 0 at its bottom up to its top.
-inline constexpr QRect SweepPlotArea(QPoint(190, 150), QPoint(SweepPlotWidth - 70, SweepPlotHeight - 250));
+inline constexpr QRect SweepPlotArea(QPoint(190, 150), QPoint(SweepPlotWidth - 70, SweepPlotHeight - 290));
 // Launches that never reach the orbit are marked on two rows this many px
 // above the frame's bottom, with Jupiter and without.
 inline constexpr int SweepPlotNotReachedRows[2] = {14, 30};

@@ -135,5 +135,31 @@ TEST(SweepPlot, LinesOnlyBetweenArrivingNeighboursAndRingsForJupiterPasses) {
     EXPECT_EQ(ring(15500, 10, 0, SweepPlotRingRadius + 2), 0);
 }
 
+// The most the texts below the frame can hold: both curves, one that never
+// arrives, a ring, all five presets. The legend breaks into rows and the
+// presets' names follow it; nothing runs past the frame's width or off the
+// picture.
+TEST(SweepPlot, LegendAndPresetsStayInsideThePicture) {
+    std::vector<SweepPlotPoint> points;
+    for (std::size_t i = 0; i <= 8; ++i) {
+        const double speed = 13000.0 + 500.0 * static_cast<double>(i);
+        points.push_back({speed, true, i < 6 ? std::nullopt : std::optional<double>(10.0), i, i == 7});
+        points.push_back({speed, false, std::nullopt, i});
+    }
+    const QImage image = DrawSweepPlot(points, ',');
+    const auto inked = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) n += image.pixel(x, y) != 0xffffffff ? 1 : 0;
+        }
+        return n;
+    };
+    const QRect area = SweepPlotArea;
+    const int below = area.bottom() + 110;  // under the axis title
+    EXPECT_GT(inked(area.left(), below, area.right(), SweepPlotHeight), 5000);  // there is text
+    EXPECT_EQ(inked(area.right() + 2, below, SweepPlotWidth, SweepPlotHeight), 0);
+    EXPECT_EQ(inked(0, SweepPlotHeight - 8, SweepPlotWidth, SweepPlotHeight), 0);
+}
+
 }  // namespace
 }  // namespace raumsonde
