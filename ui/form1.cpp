@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 #include "calendar.h"
@@ -300,6 +301,12 @@ bool TForm1::event(QEvent* e) {
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     Shape1->setGeometry(rect());
+    // The info page reaches 713 px down. On a screen too low for it (1280 ×
+    // 720 with a title bar), "Simulation" rises over the blank foot of the
+    // picture, so that it stays whole and the mouse can still leave the page.
+    constexpr int kDesignedTop = 668, kGapBelow = 10;
+    Button7->move(Button7->x(),
+                  std::max(0, std::min(kDesignedTop, height() - Panel5->y() - kGapBelow - Button7->height())));
     QWidget::resizeEvent(e);
 }
 

@@ -29,6 +29,7 @@ private slots:
     void controlTree();
     void stackingAndStartPage();
     void windowGeometry();
+    void infoButtonStaysOnALowWindow();
     void titleAndErrorText_data();
     void titleAndErrorText();
     void runFromStartFillsReadoutsAndCharts();
@@ -173,6 +174,30 @@ void LayoutTest::windowGeometry() {
     QCOMPARE(form.size(), QSize(1204, 988));
     QCOMPARE(form.pos(), QPoint(266, 0));
     QVERIFY(!form.windowIcon().isNull());
+}
+
+void LayoutTest::infoButtonStaysOnALowWindow() {
+    // The window's height (its client area, maximised on a low screen) and
+    // where "Simulation" then stands: in its designed place while the info
+    // page fits, else risen so that it stays whole, 10 px above the edge.
+    struct Row {
+        int Height, Top;
+    };
+    for (const Row& row : {Row{988, 668}, Row{713, 668}, Row{712, 667}, Row{701, 656}, Row{681, 636}}) {
+        TForm1 form;
+        form.resize(1280, row.Height);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QByteArray name = QByteArray::number(row.Height);
+        QVERIFY2(form.Button7->geometry() == QRect(443, row.Top, 115, 27), name);
+        const QRect inWindow(form.Button7->mapTo(&form, QPoint()), form.Button7->size());
+        QVERIFY2(form.rect().contains(inWindow), name);
+        // Still the only control the mouse reaches, and Enter leaves the page.
+        QCOMPARE(form.childAt(inWindow.center()), static_cast<QWidget*>(form.Button7));
+        form.Button7->setFocus();
+        QTest::keyClick(form.Button7, Qt::Key_Return);
+        QVERIFY2(form.Panel5->isHidden(), name);
+    }
 }
 
 void LayoutTest::titleAndErrorText_data() {
