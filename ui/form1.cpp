@@ -344,8 +344,7 @@ void TForm1::ResetSimulation() {
     PumpEvents();
     PumpEvents();
     State.Paused = false;
-    Hide(Button5);
-    Button4->show();
+    Swap(Button5, Button4);
     Edit2->clear();
     Edit3->clear();
     orbitChart_.DrawOrbitLabels();
@@ -373,14 +372,12 @@ void TForm1::Button3Click() { ResetSimulation(); }
 
 void TForm1::Button4Click() {
     State.Paused = true;
-    Hide(Button4);
-    Button5->show();
+    Swap(Button4, Button5);
 }
 
 void TForm1::Button5Click() {
     State.Paused = false;
-    Hide(Button5);
-    Button4->show();
+    Swap(Button5, Button4);
 }
 
 void TForm1::Button6Click() {
@@ -392,7 +389,9 @@ void TForm1::Button6Click() {
 void TForm1::Button7Click() {
     Panel5->hide();
     PumpEvents();
-    Focus(Button1);
+    // Back to a paused flight, Enter must continue it: on START it would
+    // throw the flight away and start again from the launch.
+    Focus(RunInProgress() && State.Paused ? static_cast<QWidget*>(Button5) : Button1);
 }
 
 void TForm1::Button8Click() {}
@@ -433,6 +432,15 @@ void TForm1::Hide(QWidget* control) {
     // press nothing.
     if (control->hasFocus()) control->clearFocus();
     control->hide();
+}
+
+void TForm1::Swap(QWidget* hiding, QWidget* showing) {
+    // The pair shares one place: a focus on the button going away passes to
+    // the one taking its place, so Enter and Space go on working there.
+    const bool hadFocus = hiding->hasFocus();
+    showing->show();
+    if (hadFocus) Focus(showing);
+    Hide(hiding);
 }
 
 void TForm1::Focus(QWidget* control) {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTimer>
 #include <QtTest>
 
 #include <string>
@@ -18,8 +17,11 @@
 #include "headless_run.h"
 #include "look.h"
 #include "pictures.h"
+#include "run_script.h"
 
 using raumsonde::TForm1;
+using raumsonde::testing::Samples;
+using raumsonde::testing::Script;
 
 class LayoutTest : public QObject {
     Q_OBJECT
@@ -260,18 +262,25 @@ void LayoutTest::runFromStartFillsReadoutsAndCharts() {
     const QImage cleanVelocity = form.VelocityChartPicture().Picture();
     QStringList shown;
     std::int32_t steps = 0;
-    // Pause a moment into the run, read what the window shows, then stop.
-    QTimer::singleShot(300, &form, [&] { form.Button4->click(); });
-    QTimer::singleShot(400, &form, [&] {
-        QVERIFY(form.State.Paused);
+    bool paused = false;
+    int pausesSeen = 0;
+    form.OnPausedSeen = [&] { ++pausesSeen; };
+    // Pause after a few samples, read what the window shows, then stop.
+    Script script;
+    script.Then([&] { return Samples(form) >= 5; }, [&] { form.Button4->click(); });
+    script.Then([&] { return pausesSeen > 0; }, [&] {
+        paused = form.State.Paused;
         steps = form.State.StepCount;
         shown = QStringList{form.Edit2->text(), form.Edit4->text(), form.Edit7->text(),
                             form.Edit8->text(), form.Edit5->text(), form.Edit3->text()};
         form.Button3->click();
     });
+    script.Start();
     form.Button1->click();
+    QVERIFY(script.Done());
     QVERIFY(!form.RunInProgress());
-    QVERIFY2(steps >= 2 * 6000, "the run should have taken a few samples in 300 ms");
+    QVERIFY(paused);
+    QVERIFY2(steps >= 5 * 6000, qPrintable(QString::number(steps)));
     // The readouts are those of the last sample before the pause.
     QCOMPARE(shown, HeadlessReadouts(steps));
     for (const QString& t : shown) QVERIFY(!t.isEmpty());
@@ -301,8 +310,11 @@ void LayoutTest::markersOnTheScreen() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QImage screen, hidden;
     std::int32_t steps = 0;
-    QTimer::singleShot(200, &form, [&] { form.Button4->click(); });
-    QTimer::singleShot(300, &form, [&] {
+    int pausesSeen = 0;
+    form.OnPausedSeen = [&] { ++pausesSeen; };
+    Script script;
+    script.Then([&] { return Samples(form) >= 5; }, [&] { form.Button4->click(); });
+    script.Then([&] { return pausesSeen > 0; }, [&] {
         QCoreApplication::processEvents();
         steps = form.State.StepCount;
         screen = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -312,7 +324,9 @@ void LayoutTest::markersOnTheScreen() {
         hidden = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
         form.Button2->click();
     });
+    script.Start();
     form.Button1->click();
+    QVERIFY(script.Done());
     QVERIFY(!screen.isNull());
     // The markers of the last sample: discs around the mapped planets, 6 × 6
     // for Earth and 8 × 8 for Jupiter, outlined black, filled RGB(64, 64, 64).
