@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 
+#include "constants.h"
+
 namespace raumsonde {
 
 // The program's built-in pictures. They are drawn by the generator in
@@ -11,7 +13,7 @@ namespace raumsonde {
 // read from disk at run time. Each call returns a fresh image; QImage shares
 // the pixels until one copy is drawn on.
 
-inline constexpr QSize ChartPictureSize{1000, 500};  // both chart backgrounds, px
+inline constexpr QSize ChartPictureSize{ChartWidth, ChartHeight};  // both chart backgrounds, px
 inline constexpr QSize InfoPageSize{973, 644};        // px
 inline constexpr QSize ProgramIconSize{48, 48};       // px
 
@@ -20,7 +22,8 @@ inline constexpr QSize ProgramIconSize{48, 48};       // px
 // Returns: ChartPictureSize, QImage::Format_RGB888.
 QImage OrbitChartBackground();
 
-// VelocityChartBackground — white, axes crossing at column 66, row 467,
+// VelocityChartBackground — white, axes crossing at column 66, row
+// VelocityZeroSpeedRow,
 // ticks, labels, units "km/s" and "AU", grey gridlines every 5 km/s.
 // Returns: ChartPictureSize, QImage::Format_RGB888.
 QImage VelocityChartBackground();

@@ -1,7 +1,7 @@
 // Cost of one integration step and of a whole headless run.
 #include <benchmark/benchmark.h>
 
-#include "headless_run.h"
+#include "recorded_run.h"
 #include "run.h"
 
 namespace {
@@ -32,10 +32,10 @@ BENCHMARK(BM_Step);
 void BM_RunSteps(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     for (auto _ : state) {
-        raumsonde::HeadlessOptions options;
+        raumsonde::RunOptions options;
         options.MaxSteps = steps;
         std::size_t lines = 0;
-        raumsonde::RunHeadless(options, [&](const std::string&) { ++lines; });
+        raumsonde::RecordRun(options, [&](const std::string&) { ++lines; });
         benchmark::DoNotOptimize(lines);
     }
     state.SetItemsProcessed(state.iterations() * steps);
@@ -46,9 +46,9 @@ BENCHMARK(BM_RunSteps)->Arg(2000000)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_FullRunPreset1(benchmark::State& state) {
     for (auto _ : state) {
-        raumsonde::HeadlessOptions options;
+        raumsonde::RunOptions options;
         std::size_t lines = 0;
-        raumsonde::RunHeadless(options, [&](const std::string&) { ++lines; });
+        raumsonde::RecordRun(options, [&](const std::string&) { ++lines; });
         benchmark::DoNotOptimize(lines);
     }
 }

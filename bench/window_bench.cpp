@@ -24,7 +24,7 @@
 
 #include "constants.h"
 #include "form1.h"
-#include "headless_run.h"
+#include "recorded_run.h"
 #include "look.h"
 
 namespace {
@@ -71,7 +71,7 @@ int HeadlessRun() {
     QElapsedTimer clock;
     clock.start();
     std::size_t samples = 0;
-    raumsonde::RunHeadless({}, [&](const std::string&) { ++samples; });
+    raumsonde::RecordRun({}, [&](const std::string&) { ++samples; });
     std::printf("headless full run: %.3f s, %zu samples\n", clock.elapsed() / 1000.0, samples);
     return 0;
 }

@@ -10,21 +10,35 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 #include <unistd.h>
 
 #include "argument_bytes.h"
+#include "constants.h"
 #include "decimal_separator.h"
 #include "errors.h"
-#include "headless_run.h"
+#include "options.h"
 #include "output_files.h"
+#include "png_output.h"
 #include "presets.h"
+#include "progress_bar.h"
 #include "qt_german.h"
+#include "recorded_run.h"
+#include "run_charts.h"
+#include "run_csv.h"
 #include "sweep_command.h"
 #include "version.h"
+
+using raumsonde::ArgumentBytes;
+using raumsonde::NameOf;
+using raumsonde::Option;
 
 namespace {
 
 constexpr int kExitBadInput = 2;
+// How messages name the outputs.
+const std::string kCsvFile = "Ausgabedatei", kPictureFile = "Bilddatei";
+const std::string kNotEncoded = "Das Bild kann nicht als PNG kodiert werden.";
 
 // Messages carry file names byte for byte (see argument_bytes.h).
 [[noreturn]] void Fail(const std::string& message) {
@@ -62,14 +76,7 @@ void PlatformFailure(QtMsgType type, const QMessageLogContext&, const QString&) 
 std::unique_ptr<QCoreApplication> MakeApplication(int argc, char* argv[]) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
-    bool pictures = false;
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        const std::string_view arg = argv[i];
-        for (const std::string_view name : {"--orbit-png", "--velocity-png", "--plot"}) {
-            if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=')) pictures = true;
-        }
-    }
-    if (!pictures) return std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    if (!raumsonde::AsksForPicture(argc, argv)) return std::make_unique<QCoreApplication>(qtArgc, qtArgv);
     // Pictures are drawn offscreen whatever the user's display settings say:
     // a run without a window must not fail because a display is missing, nor
     // differ because another platform draws text otherwise.
@@ -81,34 +88,33 @@ std::unique_ptr<QCoreApplication> MakeApplication(int argc, char* argv[]) {
     return app;
 }
 
-class ProgressBar {
+// What the output set did about a commit a killed run left in a folder.
+void PrintNotes(const raumsonde::OutputFiles& files) {
+    for (const std::string& note : files.Notes()) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+// The single run's progress: the share of the horizon reached, in percent.
+class RunProgress final : public raumsonde::SampleSink {
 public:
-    explicit ProgressBar(bool enabled) : enabled_(enabled) {}
-    void Update(double fraction) {
-        if (!enabled_) return;
+    explicit RunProgress(bool enabled) : bar_(enabled, kWidth) {}
+    void Sample(const raumsonde::SimState& s, const raumsonde::ReadoutTexts&) override {
+        const double fraction = static_cast<double>(s.Time / raumsonde::TimeHorizon);
         const int percent = fraction >= 1.0 ? 100 : fraction <= 0.0 ? 0 : static_cast<int>(fraction * 100.0);
-        if (percent == shown_) return;
-        shown_ = percent;
-        constexpr int kWidth = 40;
-        const int filled = percent * kWidth / 100;
-        std::string bar(static_cast<std::size_t>(filled), '#');
-        bar.append(static_cast<std::size_t>(kWidth - filled), '.');
-        std::fprintf(stderr, "\r[%s] %3d %%", bar.c_str(), percent);
-        std::fflush(stderr);
+        char text[16];
+        std::snprintf(text, sizeof text, "%3d %%", percent);
+        bar_.Show(static_cast<std::size_t>(percent) * kWidth / 100, text);
     }
-    void Finish() {
-        if (enabled_ && shown_ >= 0) std::fputs("\r\033[K", stderr);
-    }
+    void Finish() { bar_.Finish(); }
 
 private:
-    bool enabled_;
-    int shown_ = -1;
+    static constexpr std::size_t kWidth = 40;
+    raumsonde::ProgressBar bar_;
 };
 
 // A sweep, or the merge of sweep files: the same files as a single run,
 // all appearing complete or none; an interrupted sweep leaves none.
 int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
-                 const raumsonde::HeadlessOptions& options) {
+                 const raumsonde::RunOptions& options) {
     raumsonde::OutputFiles files;
     const auto failAll = [&files](const std::string& message) {
         files.DiscardAll();
@@ -117,16 +123,15 @@ int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
     std::optional<raumsonde::OutputFiles::Handle> csvOut, plotOut;
     try {
         // Checked and opened before the launches, so a bad path fails at once.
-        if (parser.isSet(QStringLiteral("output"))) {
-            csvOut = files.Add(raumsonde::ArgumentBytes(parser.value(QStringLiteral("output"))), "Ausgabedatei");
-        }
-        if (parser.isSet(QStringLiteral("plot"))) {
-            plotOut = files.Add(raumsonde::ArgumentBytes(parser.value(QStringLiteral("plot"))), "Bilddatei");
+        for (const auto& [option, handle, kind] : {std::tuple{Option::Output, &csvOut, kCsvFile},
+                                                   std::tuple{Option::Plot, &plotOut, kPictureFile}}) {
+            if (parser.isSet(NameOf(option))) *handle = files.Add(ArgumentBytes(parser.value(NameOf(option))), kind);
         }
         if (!csvOut) csvOut = files.AddStandardOutput();
     } catch (const raumsonde::OutputError& e) {
         failAll(e.what());
     }
+    PrintNotes(files);
     raumsonde::SweepProducts products;
     try {
         products = raumsonde::RunSweepCommand(parser, mode, options);
@@ -139,9 +144,7 @@ int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
         return 128 + products.Signal;
     }
     files.Write(*csvOut, products.Csv);
-    if (plotOut && !products.Plot->save(files.Device(*plotOut), "PNG") && !files.Failed(*plotOut)) {
-        failAll("Das Bild kann nicht als PNG kodiert werden.");
-    }
+    if (plotOut && !raumsonde::SavePng(*products.Plot, files, *plotOut)) failAll(kNotEncoded);
     try {
         files.CommitAll();
     } catch (const raumsonde::OutputError& e) {
@@ -170,26 +173,7 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("Zeigt diese Hilfe an."));
     parser.addOption(helpOption);
     parser.addVersionOption();
-    const QCommandLineOption presetOption(QStringLiteral("preset"),
-        QStringLiteral("Startszenario 1 bis 5 (Geschwindigkeit und Jupiter-Schalter), Vorgabe 1."), QStringLiteral("N"));
-    const QCommandLineOption speedOption(QStringLiteral("speed"),
-        QStringLiteral("Startgeschwindigkeit in m/s, gelesen wie das Eingabefeld."), QStringLiteral("TEXT"));
-    const QCommandLineOption jupiterOption(QStringLiteral("jupiter"), QStringLiteral("Jupiter wirksam."));
-    const QCommandLineOption noJupiterOption(QStringLiteral("no-jupiter"), QStringLiteral("Jupiter nicht wirksam."));
-    const QCommandLineOption separatorOption(QStringLiteral("decimal-separator"),
-        QStringLiteral("Dezimaltrennzeichen \",\" oder \".\"; Vorgabe: aus den Spracheinstellungen."), QStringLiteral("ZEICHEN"));
-    const QCommandLineOption maxStepsOption(QStringLiteral("max-steps"),
-        QStringLiteral("Nach N Schritten anhalten."), QStringLiteral("N"));
-    const QCommandLineOption outputOption(QStringLiteral("output"),
-        QStringLiteral("CSV in diese Datei statt auf die Standardausgabe."), QStringLiteral("DATEI"));
-    const QCommandLineOption orbitPngOption(QStringLiteral("orbit-png"),
-        QStringLiteral("Bahnkarte am Ende des Laufs als PNG in diese Datei (Spur und Bahnnamen, ohne Planetenmarken)."),
-        QStringLiteral("DATEI"));
-    const QCommandLineOption velocityPngOption(QStringLiteral("velocity-png"),
-        QStringLiteral("Geschwindigkeitskurven am Ende des Laufs als PNG in diese Datei."), QStringLiteral("DATEI"));
-    parser.addOptions({presetOption, speedOption, jupiterOption, noJupiterOption, separatorOption, maxStepsOption,
-                       outputOption, orbitPngOption, velocityPngOption});
-    raumsonde::AddSweepOptions(parser);
+    raumsonde::AddOptions(parser);
 
     if (!parser.parse(raumsonde::ArgumentList(argc, argv))) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -204,7 +188,7 @@ int main(int argc, char* argv[]) {
     }
     raumsonde::SweepMode sweepMode = raumsonde::SweepMode::None;
     try {
-        sweepMode = raumsonde::SweepModeOf(parser);
+        sweepMode = raumsonde::ModeOf(parser);
     } catch (const raumsonde::SweepError& e) {
         Fail(QString::fromUtf8(e.what()));
     }
@@ -213,49 +197,44 @@ int main(int argc, char* argv[]) {
     }
     // An option that takes one value takes it once: of two, neither is
     // surely the one meant.
-    QStringList singleValued;
-    for (const QCommandLineOption* option : {&presetOption, &speedOption, &separatorOption, &maxStepsOption,
-                                             &outputOption, &orbitPngOption, &velocityPngOption}) {
-        singleValued << option->names().first();
-    }
-    singleValued << raumsonde::SingleValuedSweepOptions();
-    for (const QString& name : singleValued) {
-        if (parser.values(name).size() > 1) {
-            Fail(QStringLiteral("Die Option --%1 ist mehrfach angegeben; sie nimmt nur einen Wert.").arg(name));
-        }
+    if (const QString twice = raumsonde::GivenTwice(parser); !twice.isEmpty()) {
+        Fail(QStringLiteral("Die Option --%1 ist mehrfach angegeben; sie nimmt nur einen Wert.").arg(twice));
     }
 
-    raumsonde::HeadlessOptions options;
-    int presetIndex = 1;
-    if (parser.isSet(presetOption)) {
+    raumsonde::RunOptions options;
+    const auto isSet = [&parser](Option option) { return parser.isSet(NameOf(option)); };
+    const auto value = [&parser](Option option) { return parser.value(NameOf(option)); };
+    const raumsonde::LaunchPreset* preset = &raumsonde::kDefaultLaunch;
+    if (isSet(Option::Preset)) {
         bool ok = false;
-        presetIndex = parser.value(presetOption).toInt(&ok);
-        if (!ok || presetIndex < 1 || presetIndex > static_cast<int>(raumsonde::kLaunchPresets.size())) {
-            Fail(QStringLiteral("Ungültiges Startszenario '%1': erlaubt sind 1 bis 5.").arg(parser.value(presetOption)));
+        const int index = value(Option::Preset).toInt(&ok);
+        if (!ok || index < 1 || index > static_cast<int>(raumsonde::kLaunchPresets.size())) {
+            Fail(QStringLiteral("Ungültiges Startszenario '%1': erlaubt sind 1 bis 5.").arg(value(Option::Preset)));
         }
+        preset = &raumsonde::kLaunchPresets[static_cast<std::size_t>(index - 1)];
     }
-    options.SpeedText = raumsonde::kLaunchPresets[presetIndex - 1].SpeedText;
-    options.JupiterOn = raumsonde::kLaunchPresets[presetIndex - 1].JupiterOn;
-    if (parser.isSet(speedOption)) options.SpeedText = raumsonde::ArgumentBytes(parser.value(speedOption));
-    if (parser.isSet(jupiterOption) && parser.isSet(noJupiterOption)) {
+    options.SpeedText = preset->SpeedText;
+    options.JupiterOn = preset->JupiterOn;
+    if (isSet(Option::Speed)) options.SpeedText = ArgumentBytes(value(Option::Speed));
+    if (isSet(Option::Jupiter) && isSet(Option::NoJupiter)) {
         Fail(QStringLiteral("--jupiter und --no-jupiter schließen einander aus."));
     }
-    if (parser.isSet(jupiterOption)) options.JupiterOn = true;
-    if (parser.isSet(noJupiterOption)) options.JupiterOn = false;
+    if (isSet(Option::Jupiter)) options.JupiterOn = true;
+    if (isSet(Option::NoJupiter)) options.JupiterOn = false;
     options.DecimalSeparator = raumsonde::SystemDecimalSeparator();
-    if (parser.isSet(separatorOption)) {
-        const QString sep = parser.value(separatorOption);
+    if (isSet(Option::DecimalSeparator)) {
+        const QString sep = value(Option::DecimalSeparator);
         if (sep != QStringLiteral(",") && sep != QStringLiteral(".")) {
             Fail(QStringLiteral("Ungültiges Dezimaltrennzeichen '%1': erlaubt sind \",\" und \".\".").arg(sep));
         }
         options.DecimalSeparator = sep.at(0).toLatin1();
     }
-    if (parser.isSet(maxStepsOption)) {
+    if (isSet(Option::MaxSteps)) {
         bool ok = false;
-        const qlonglong n = parser.value(maxStepsOption).toLongLong(&ok);
+        const qlonglong n = value(Option::MaxSteps).toLongLong(&ok);
         if (!ok || n < 0) {
             Fail(QStringLiteral("Ungültige Schrittzahl '%1': erwartet wird eine ganze Zahl ab 0.")
-                     .arg(parser.value(maxStepsOption)));
+                     .arg(value(Option::MaxSteps)));
         }
         options.MaxSteps = n;
     }
@@ -268,33 +247,34 @@ int main(int argc, char* argv[]) {
         files.DiscardAll();
         Fail(message);
     };
-    const std::string csvFile = "Ausgabedatei", pictureFile = "Bilddatei";
     std::optional<raumsonde::OutputFiles::Handle> csvOut, orbitOut, velocityOut;
     try {
-        for (const auto& [option, handle, kind] : {std::tuple{&outputOption, &csvOut, &csvFile},
-                                                   std::tuple{&orbitPngOption, &orbitOut, &pictureFile},
-                                                   std::tuple{&velocityPngOption, &velocityOut, &pictureFile}}) {
-            if (parser.isSet(*option)) *handle = files.Add(raumsonde::ArgumentBytes(parser.value(*option)), *kind);
+        for (const auto& [option, handle, kind] : {std::tuple{Option::Output, &csvOut, kCsvFile},
+                                                   std::tuple{Option::OrbitPng, &orbitOut, kPictureFile},
+                                                   std::tuple{Option::VelocityPng, &velocityOut, kPictureFile}}) {
+            if (isSet(option)) *handle = files.Add(ArgumentBytes(value(option)), kind);
         }
         if (!csvOut) csvOut = files.AddStandardOutput();
     } catch (const raumsonde::OutputError& e) {
         failAll(e.what());
     }
-    // Drawn only when asked for: a CSV-only run spends nothing on pictures.
-    std::optional<raumsonde::HeadlessCharts> charts;
-    if (orbitOut || velocityOut) charts.emplace();
+    PrintNotes(files);
 
+    // The sinks of the run's samples: the CSV, the charts only when asked
+    // for (a CSV-only run spends nothing on pictures), the progress.
     files.Write(*csvOut, std::string(raumsonde::kCsvHeader) + '\n');
-    ProgressBar progress(isatty(STDERR_FILENO) == 1);
-    raumsonde::HeadlessSummary summary;
+    raumsonde::CsvLines csv([&files, &csvOut](const std::string& line) {
+        files.Write(*csvOut, line);
+        files.Write(*csvOut, "\n");
+    });
+    std::optional<raumsonde::RunCharts> charts;
+    if (orbitOut || velocityOut) charts.emplace();
+    RunProgress progress(isatty(STDERR_FILENO) == 1);
+    std::vector<raumsonde::SampleSink*> sinks = {&csv, &progress};
+    if (charts) sinks.insert(sinks.begin(), &*charts);
+    raumsonde::RunSummary summary;
     try {
-        summary = raumsonde::RunHeadless(
-            options,
-            [&files, &csvOut](const std::string& line) {
-                files.Write(*csvOut, line);
-                files.Write(*csvOut, "\n");
-            },
-            [&progress](double fraction) { progress.Update(fraction); }, charts ? &*charts : nullptr);
+        summary = raumsonde::RecordRun(options, sinks);
     } catch (const raumsonde::SimError& e) {
         progress.Finish();
         failAll(e.what());
@@ -306,9 +286,7 @@ int main(int argc, char* argv[]) {
     // refuses is its own failure.
     for (const auto& [handle, picture] : {std::pair{orbitOut, charts ? &charts->Orbit.Picture() : nullptr},
                                           std::pair{velocityOut, charts ? &charts->Velocity.Picture() : nullptr}}) {
-        if (handle && !picture->save(files.Device(*handle), "PNG") && !files.Failed(*handle)) {
-            failAll("Das Bild kann nicht als PNG kodiert werden.");
-        }
+        if (handle && !raumsonde::SavePng(*picture, files, *handle)) failAll(kNotEncoded);
     }
     try {
         files.CommitAll();

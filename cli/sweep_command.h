@@ -8,22 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "headless_run.h"
+#include "options.h"
+#include "recorded_run.h"
 #include "sweep.h"
 
 namespace raumsonde {
-
-// Adds --sweep, --both, --until, --jobs, --shard, --resume, --merge and
-// --plot to the runner's parser.
-void AddSweepOptions(QCommandLineParser& parser);
-
-// The sweep options that take one value, to be given at most once.
-QStringList SingleValuedSweepOptions();
-
-enum class SweepMode { None, Sweep, Merge };
-// Which mode the command line asks for. Throws SweepError for options that
-// belong to another mode (--speed with --sweep, --jobs without it, ...).
-SweepMode SweepModeOf(const QCommandLineParser& parser);
 
 struct SweepProducts {
     std::string Csv;             // the whole file
@@ -36,6 +25,6 @@ struct SweepProducts {
 // separator and step limit already read into `single`. Shows a progress bar
 // when stderr is a terminal. Interrupt, terminate and hang-up signals end a
 // sweep early with Signal set. Throws SweepError.
-SweepProducts RunSweepCommand(const QCommandLineParser& parser, SweepMode mode, const HeadlessOptions& single);
+SweepProducts RunSweepCommand(const QCommandLineParser& parser, SweepMode mode, const RunOptions& single);
 
 }  // namespace raumsonde

@@ -3,10 +3,9 @@
 
 #include <QImage>
 
-namespace raumsonde {
+#include "constants.h"
 
-inline constexpr int ChartWidth = 1000;  // px, both chart pictures
-inline constexpr int ChartHeight = 500;  // px
+namespace raumsonde {
 
 // A white 24-bit chart picture: what a chart shows once its clean copy is
 // gone, or when it was given none.

@@ -1,14 +1,14 @@
 #include "orbit_chart.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <utility>
+
+#include "chart_font.h"
 
 namespace raumsonde {
 
@@ -26,16 +26,8 @@ constexpr OrbitLabel kOrbitLabels[] = {
 };
 constexpr int kLabelPixelSize = 13;  // 10 pt at 96 dpi
 
-// DejaVu Sans from the build's font folder, so the names look the same
-// whatever else is installed. Without the file the platform's sans-serif
-// face stands in.
 QFont LabelFont() {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(RAUMSONDE_FONT_DIR "/DejaVuSans.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first();
-    }();
-    QFont font(family);
+    QFont font(ChartFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kLabelPixelSize);
     font.setWeight(QFont::Normal);

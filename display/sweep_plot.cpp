@@ -1,7 +1,6 @@
 #include "sweep_plot.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "chart_font.h"
 #include "presets.h"
 #include "start_speed.h"
 
@@ -30,13 +30,7 @@ const QColor kPresetColour(0x55, 0x55, 0x55);
 const QColor kGridColour(0xDD, 0xDD, 0xDD);
 
 QFont PlotFont(int pixelSize, bool bold = false) {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(RAUMSONDE_FONT_DIR "/DejaVuSans.ttf"));
-        QFontDatabase::addApplicationFont(QStringLiteral(RAUMSONDE_FONT_DIR "/DejaVuSans-Bold.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first();
-    }();
-    QFont font(family);
+    QFont font(ChartFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);

@@ -5,16 +5,11 @@
 #include <QImage>
 #include <QRect>
 
-#include <optional>
 #include <vector>
 
-namespace raumsonde {
+#include "sweep_lines.h"
 
-struct SweepPlotPoint {
-    double Speed;                // m/s relative to Earth, as typed
-    bool JupiterOn;
-    std::optional<double> Years;  // to the auto-pause distance; none: not reached
-};
+namespace raumsonde {
 
 inline constexpr int SweepPlotWidth = 1920;  // px: a projector's full width
 inline constexpr int SweepPlotHeight = 1080;

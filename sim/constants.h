@@ -55,5 +55,8 @@ inline constexpr int OrbitSunColumn = 950;
 inline constexpr int OrbitSunRow = 250;
 inline constexpr int VelocityZeroColumn = 67;
 inline constexpr int VelocityZeroSpeedRow = 467;
+// Both chart pictures, in pixels: what the mappings above address.
+inline constexpr int ChartWidth = 1000;
+inline constexpr int ChartHeight = 500;
 
 }  // namespace raumsonde

@@ -21,4 +21,8 @@ inline constexpr std::array<LaunchPreset, 5> kLaunchPresets = {{
     {"Hohmann-Transfer --> Jupiter", "13670", false},
 }};
 
+// What a run starts with when nothing else is chosen: the first preset, the
+// one the window shows selected at start.
+inline constexpr const LaunchPreset& kDefaultLaunch = kLaunchPresets[0];
+
 }  // namespace raumsonde

@@ -177,8 +177,6 @@ void StartSequence(SimState& s, RunHost& host, const StartValues& start, const L
                    JupiterApproach* approach) {
     if (approach != nullptr) *approach = JupiterApproach{};
     s.Paused = false;
-    host.HideContinueButton();
-    host.ShowPauseButton();
     s.JupiterMass = launch.JupiterMass;
     s.EarthPhase = launch.EarthPhase;
     s.Time = 0;
@@ -192,7 +190,7 @@ void StartSequence(SimState& s, RunHost& host, const StartValues& start, const L
     s.ProbeVY = cosine * static_cast<long double>(s.StartSpeed);
     s.SunDistance = EarthOrbitRadius;
     s.StepCount = 0;
-    host.BeginVelocityCurve(start.PenRow);
+    host.Started(start);
 }
 
 enum class PassEnd { Quiet, Sample, AutoPause, Horizon, Failure };
@@ -332,20 +330,20 @@ void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool ju
         // started a new run in its place, that run begins at the top.
         const std::uint64_t generation = run.Generation;
         if (end == PassEnd::Sample) {
-            host.Sleep(MaxSampleDelayMs - host.ScrollBarPosition());
+            host.WaitBeforeSample();
             if (s.Time > TimeHorizon) return;
             if (run.Generation != generation) continue;
-            host.PlotOrbitSample(s);
-            host.ExtendVelocityCurve(s.SunDistance, s.ProbeSpeed);
-            host.UpdateReadouts(s);
+            host.Sample(s);
         }
         if (s.SunDistance > AutoPauseDistance && !run.AutoPaused) {
-            host.ClickPause();
+            // As a press of the pause command: the flag, then what shows it.
+            s.Paused = true;
+            host.AutoPaused();
             run.AutoPaused = true;
             host.ProcessMessages();
             if (s.Time > TimeHorizon) return;
             if (run.Generation != generation) continue;
-            host.FocusContinueButton();
+            host.AutoPauseSettled();
         }
         s.Time = s.TimeStep + s.Time;
         if (!(s.Time <= TimeHorizon)) return;

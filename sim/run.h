@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "constants.h"
 #include "sim_state.h"
 
 namespace raumsonde {
@@ -18,9 +19,25 @@ struct JupiterApproach {
     long double Time = 0;              // s
 };
 
-// What the run needs of its host. Everything runs on one thread: the host's
-// handlers touch the run only from inside ProcessMessages (and from the
-// auto-pause's ClickPause), always between two steps.
+// The validated inputs of a START: everything that can fail is computed
+// before anything changes, so a failed START leaves state, buttons and a run
+// in progress untouched.
+struct StartValues {
+    double StartSpeed;  // m/s relative to the Sun
+    int PenRow;         // velocity chart row of the curve's start point
+};
+StartValues PrepareStart(std::string_view speedText, char decimalSeparator);
+StartValues PrepareStart(long double typedSpeed);
+
+// The wait before a sample at a pace of 0 (slowest) to MaxSampleDelayMs
+// (fastest, the window's start position): 300 ms down to none.
+constexpr int SampleDelayMs(int pace) { return MaxSampleDelayMs - pace; }
+
+// What the run needs of its host, told as what happens: a start, the wait
+// before a sample, a sample, the run pausing itself. Each front end maps
+// these onto its own controls. Everything runs on one thread: the host's
+// handlers touch the run only from inside ProcessMessages (and from
+// WaitBeforeSample), always between two steps.
 class RunHost {
 public:
     virtual ~RunHost() = default;
@@ -38,21 +55,25 @@ public:
     // arrives, so a paused run costs no processor time. It may dispatch what
     // arrived: the loop processes events again before anything else.
     virtual void AwaitEvents() {}
-    // The start's two button operations: hide "Weiter", show "Pause".
-    virtual void HideContinueButton() = 0;
-    virtual void ShowPauseButton() = 0;
-    // Place the velocity chart's pen for the new curve at (93, penRow).
-    virtual void BeginVelocityCurve(int penRow) = 0;
-    // The sample, in this order: wait, orbit chart, velocity chart, readouts.
-    virtual int ScrollBarPosition() = 0;
-    virtual void Sleep(int milliseconds) = 0;
-    virtual void PlotOrbitSample(const SimState& s) = 0;
-    virtual void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) = 0;
-    virtual void UpdateReadouts(const SimState& s) = 0;
-    // The auto-pause: a click on "Pause" (its handler sets Paused), and later
-    // the focus move to "Weiter", which fails when "Weiter" is hidden then.
-    virtual void ClickPause() = 0;
-    virtual void FocusContinueButton() = 0;
+    // A run has started: Paused is clear, the probe stands at its departure
+    // point, no step is taken yet. `start` holds the launch's values, among
+    // them the row of the velocity chart where the run's curve begins.
+    virtual void Started(const StartValues& start) = 0;
+    // A sample is due: wait SampleDelayMs(pace) with the host's pace as it
+    // stands now (the window's scroll bar). Handlers may run meanwhile; the
+    // loop checks for a stop or a new run before the sample.
+    virtual void WaitBeforeSample() {}
+    // The sample: the state after the step, Time still where the step began.
+    // The window shows it on the orbit chart, the velocity chart, then in
+    // the readouts, whose texts may fail (SimError) after the charts.
+    virtual void Sample(const SimState& s) = 0;
+    // The run has paused itself (Paused is set): the host shows the pause
+    // as its own pause command does. Its events are processed next.
+    virtual void AutoPaused() = 0;
+    // The auto-pause's events have been processed, and none stopped the run
+    // or started another: the host leads the user to continuing (the window
+    // moves the focus to "Weiter", if that is still to be seen).
+    virtual void AutoPauseSettled() {}
     // Where the run keeps its closest approach to Jupiter, reset at every
     // START; nullptr (the default) leaves it untracked, and the steps then
     // pay nothing for it. Asked once per loop.
@@ -70,16 +91,6 @@ struct LaunchConfiguration {
     double JupiterPhase;
 };
 LaunchConfiguration LaunchConfigurationFor(bool jupiterOn);
-
-// The validated inputs of a START: everything that can fail is computed
-// before anything changes, so a failed START leaves state, buttons and a run
-// in progress untouched.
-struct StartValues {
-    double StartSpeed;  // m/s relative to the Sun
-    int PenRow;         // velocity chart row of the curve's start point
-};
-StartValues PrepareStart(std::string_view speedText, char decimalSeparator);
-StartValues PrepareStart(long double typedSpeed);
 
 // START: prepare (may throw SimError, changing nothing), then the start
 // sequence on `s`, then the run loop until the run ends. Failures inside the

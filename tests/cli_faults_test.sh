@@ -67,10 +67,11 @@ for tmpfile in unnamed named; do
     fresh
     run_sim "$tmpfile" "" all
     cp "$work/log" "$work/counts"
-    for call in write fsync close rename link; do
+    for call in write fsync dirsync close rename link; do
         calls=$(awk -v c="$call" '$1 == c { print $2 }' "$work/counts")
         case "$call:$tmpfile" in
         link:named) check "sweep, $tmpfile: no link without unnamed files" test "$calls" -eq 0 ;;
+        dirsync:*) check "sweep, $tmpfile: the folder is synced ($calls)" test "$calls" -ge 1 ;;
         *) check "sweep, $tmpfile: the run makes $call calls ($calls)" test "$calls" -ge 3 ;;
         esac
         error=EIO cause=$io_error
@@ -92,10 +93,32 @@ for tmpfile in unnamed named; do
     check "good run, $tmpfile temporary files: modes of the replaced files kept, the new one 0666 less umask" \
         test "$(stat -c %a "$d/lauf.csv" "$d/bahn.png" "$d/geschw.png" | tr '\n' ' ')" = \
         "444 640 $(printf '%o' $(( 0666 & ~$(umask) ))) "
+    check "good run, $tmpfile temporary files: each file synced before it got its name ($(grep '^unsynced' "$work/log" | tr '\n' ' '))" \
+        test -z "$(grep '^unsynced' "$work/log")"
+done
+
+# The longest name the folder takes: the temporary name beside it is cut to
+# fit; one byte more is the system's refusal.
+long=$(printf 'x%.0s' $(seq 250))
+for tmpfile in unnamed named; do
+    preload="$fault_shim"
+    [ "$tmpfile" = unnamed ] || preload="$fault_shim:$no_tmpfile_shim"
+    fresh
+    LD_PRELOAD="$preload" "$sim" --max-steps 0 --output "$d/$long.csv" >/dev/null 2>"$work/err"
+    rc=$?
+    check "254-byte name, $tmpfile temporary files: exit 0 ($(grep -v '^no-tmpfile-shim:' "$work/err"))" test "$rc" -eq 0
+    check "254-byte name, $tmpfile temporary files: written, nothing else" \
+        test "$(ls -A "$d" | sort | tr '\n' ' ')" = "bahn.png lauf.csv $long.csv "
+    fresh
+    LD_PRELOAD="$preload" "$sim" --max-steps 0 --output "$d/xx$long.csv" >/dev/null 2>"$work/err.all"
+    check "256-byte name, $tmpfile temporary files: exit 2" test $? -eq 2
+    check "256-byte name, $tmpfile temporary files: message" test "$(grep -v '^no-tmpfile-shim:' "$work/err.all")" = \
+        "Ausgabedatei '$d/xx$long.csv' kann nicht geschrieben werden: Der Dateiname ist zu lang."
 done
 
 # The table: each output kind alone, a disk that fills up halfway, a quota,
-# and the standard output failing after the picture is in place. Three
+# the file's own fsync (the first of the run), and the standard output
+# failing once the picture is ready. Three
 # outputs at once are the sweep's below.
 while read -r tmpfile spec set cause; do
     fault_case "$tmpfile" "$spec" "$set" "${!cause}"

@@ -1,8 +1,9 @@
-// The runner's output set through its own interface, and the two helpers it
-// rests on: arguments kept byte for byte, system errors in German.
+// The output set through its own interface, and the helpers around it:
+// arguments kept byte for byte, system errors in German, pictures into the
+// set.
 #include <gtest/gtest.h>
 
-#include <QIODevice>
+#include <QImage>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,11 +12,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "argument_bytes.h"
+#include "commit_record.h"
 #include "output_files.h"
+#include "png_output.h"
 
 namespace fs = std::filesystem;
 using raumsonde::OutputError;
@@ -91,12 +97,14 @@ TEST_F(OutputFilesTest, NothingAppearsBeforeTheCommitAndAllAfterIt) {
     const auto csv = files.Add(Path("alt.csv"), "Ausgabedatei");
     const auto plot = files.Add(Path("neu.png"), "Bilddatei");
     EXPECT_TRUE(files.Write(csv, "neu\n"));
-    EXPECT_EQ(files.Device(plot)->write("PNG", 3), 3);
+    QImage picture(2, 1, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    EXPECT_TRUE(raumsonde::SavePng(picture, files, plot));
     EXPECT_EQ(Read("alt.csv"), "alt\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"alt.csv"}));
     files.CommitAll();
     EXPECT_EQ(Read("alt.csv"), "neu\n");
-    EXPECT_EQ(Read("neu.png"), "PNG");
+    EXPECT_EQ(Read("neu.png").substr(0, 4), "\x89PNG");
     EXPECT_EQ(Names(), (std::vector<std::string>{"alt.csv", "neu.png"}));
 }
 
@@ -181,6 +189,86 @@ TEST_F(OutputFilesTest, AReplacedFileKeepsItsModeAndALinkStaysALink) {
     EXPECT_EQ(Read("nurlesen.csv"), "neu");
     EXPECT_TRUE(fs::is_symlink(dir_ / "verweis.csv"));
     EXPECT_EQ(Read("ziel.csv"), "neu");
+}
+
+// What a later run does about a commit whose process died, in the cases the
+// runner's own kill test cannot set up. The record is written by a child that
+// ends without removing it, as SIGKILL ends a run.
+class InterruptedCommitTest : public OutputFilesTest {
+protected:
+    int Folder() {
+        if (folder_ < 0) folder_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return folder_;
+    }
+    void TearDown() override {
+        if (folder_ >= 0) close(folder_);
+        OutputFilesTest::TearDown();
+    }
+    ino_t Inode(const std::string& name) const {
+        struct stat st {};
+        return stat(Path(name).c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    void RecordAndDie(const std::vector<raumsonde::CommitEntry>& entries) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            raumsonde::CommitRecord record;
+            _exit(record.Write(Folder(), entries) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int folder_ = -1;
+};
+
+TEST_F(InterruptedCommitTest, ATargetWrittenSinceStaysAndTheKilledRunsVersionGoes) {
+    Put("a.csv", "alt");
+    const ino_t old = Inode("a.csv");
+    Put("a.csv.raumsonde-AAAAAA", "vom abgebrochenen Lauf");
+    Put("b.csv.raumsonde-BBBBBB", "vom abgebrochenen Lauf");
+    Put("c.csv.raumsonde-DDDDDD", "vom abgebrochenen Lauf");
+    RecordAndDie({{"a.csv", "a.csv.raumsonde-AAAAAA", "a.csv.raumsonde-CCCCCC", Inode("a.csv.raumsonde-AAAAAA"), old},
+                  {"b.csv", "b.csv.raumsonde-BBBBBB", "", Inode("b.csv.raumsonde-BBBBBB"), 0},
+                  {"c.csv", "c.csv.raumsonde-DDDDDD", "", Inode("c.csv.raumsonde-DDDDDD"), 0}});
+    // After the kill another program writes a.csv anew and puts a link at
+    // c.csv; b.csv is still missing.
+    Put("neu", "danach geschrieben");
+    fs::rename(dir_ / "neu", dir_ / "a.csv");
+    ASSERT_NE(Inode("a.csv"), old);
+    fs::create_symlink("a.csv", dir_ / "c.csv");
+    const auto finished = raumsonde::FinishInterruptedCommits(Folder());
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(finished[0].Forward);
+    EXPECT_EQ(finished[0].Targets, (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
+    EXPECT_EQ(Read("a.csv"), "danach geschrieben");
+    EXPECT_EQ(Read("b.csv"), "vom abgebrochenen Lauf");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "c.csv"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
+}
+
+TEST_F(InterruptedCommitTest, ARecordCutShortGoesAndWhatItDoesNotNameStays) {
+    Put("a.csv", "alt");
+    Put("a.csv.raumsonde-AAAAAA", "neu");
+    Put(".raumsonde-commit-ABCDEF", std::string("raumsonde-commit-1\0a.csv\0a.csv.rau", 34));
+    EXPECT_TRUE(raumsonde::FinishInterruptedCommits(Folder()).empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.csv", "a.csv.raumsonde-AAAAAA"}));
+    EXPECT_EQ(Read("a.csv"), "alt");
+}
+
+TEST_F(InterruptedCommitTest, TheRecordOfALiveRunIsLeftAlone) {
+    Put("a.csv", "alt");
+    Put("a.csv.raumsonde-AAAAAA", "neu");
+    raumsonde::CommitRecord record;  // this process is the live run
+    ASSERT_EQ(record.Write(Folder(), {{"a.csv", "a.csv.raumsonde-AAAAAA", "a.csv.raumsonde-CCCCCC",
+                                       Inode("a.csv.raumsonde-AAAAAA"), Inode("a.csv")}}),
+              0);
+    EXPECT_EQ(Names().size(), 3u);
+    EXPECT_TRUE(raumsonde::FinishInterruptedCommits(Folder()).empty());
+    EXPECT_EQ(Names().size(), 3u);
+    EXPECT_EQ(Read("a.csv"), "alt");
+    record.Remove();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.csv", "a.csv.raumsonde-AAAAAA"}));
 }
 
 }  // namespace

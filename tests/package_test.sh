@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package as an administrator meets it: built from the configured
-# tree, checked with Debian's own tools, installed on this machine, used as
-# installed, and removed again without a trace.
+# tree, checked with Debian's own tools, built a second time in another
+# folder to the same bytes, installed on this machine, used as installed, and
+# removed again without a trace.
 #
-#   package_test.sh BUILD_DIR VERSION APPSTREAM_ID BUILT_RAUMSONDE_SIM
+#   package_test.sh SOURCE_DIR BUILD_DIR VERSION APPSTREAM_ID BUILT_RAUMSONDE_SIM
 #
 # Every check runs and reports; the test fails if any did. Installing needs
 # root or password-free sudo; without either that part is skipped.
 set -uo pipefail
 
-build=$1 version=$2 appstream_id=$3 built_sim=$4
+source=$1 build=$2 version=$3 appstream_id=$4 built_sim=$5
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 failures=0
@@ -58,10 +59,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
 echo "Depends: $depends"
-echo "Recommends: $(field Recommends)"
 # From the binaries (shlibdeps) and the ones only the running window shows.
+# Qt's German texts are a dependency, not a recommendation: without them
+# --help and the parser's messages would be English.
 for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-                  qt6-qpa-plugins fonts-dejavu-core fonts-dejavu-extra; do
+                  qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra; do
     [[ ", $depends," == *", $dependency "* || ", $depends," == *", $dependency,"* ]] ||
         fail "Depends lacks $dependency"
 done
@@ -83,10 +85,10 @@ printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected list (- expected, + packaged)"
 
 # --- Debian's tools ---------------------------------------------------------
-# No errors and no warnings. Of the infos shown, the spelling ones take
-# German words for misspelt English, and the hardening ones ask for build
-# flags the project leaves to its own CMake settings.
-lintian_args=(--fail-on error,warning --tag-display-limit 0 --display-info)
+# No errors and no warnings; the infos and pedantic tags are shown (why each
+# remaining one stays is in the README). The hardening tags must not be
+# among them: the binaries are built with Debian's flags.
+lintian_args=(--fail-on error,warning --tag-display-limit 0 --display-info --pedantic)
 [ "$(id -u)" = 0 ] && lintian_args+=(--allow-root)
 lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1
 case $? in
@@ -95,9 +97,20 @@ case $? in
     *) fail "lintian itself failed" ;;
 esac
 sed 's/^/lintian: /' "$work/lintian.log"
+grep -q ' hardening-' "$work/lintian.log" && fail "lintian finds binaries built without Debian's hardening"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# Every protection Debian's flags give on this release; control-flow
+# protection is not among them on Debian 12 (its dpkg-buildflags adds it from
+# Debian 13 on, and then this check asks for it too).
+cf_protection=()
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || cf_protection=(--nocfprotection)
+if ! hardening-check "${cf_protection[@]}" "$root/usr/bin/raumsonde" "$root/usr/bin/raumsonde-sim" \
+        >"$work/hardening.log" 2>&1; then
+    fail "hardening-check finds an unprotected binary"
+fi
+sed "s|$root||" "$work/hardening.log"
 desktop=$root/usr/share/applications/raumsonde.desktop
 # Hints (two main categories: Education and Science) are allowed, nothing else.
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate fails"
@@ -133,6 +146,40 @@ compare_options() {  # PROGRAM_NAME HELP_FILE MANPAGE.gz
 }
 "$built_sim" --help >"$work/sim-help.txt" 2>&1 || fail "raumsonde-sim --help fails"
 compare_options raumsonde-sim "$work/sim-help.txt" "$root/usr/share/man/man1/raumsonde-sim.1.gz"
+
+# --- Reproducible ----------------------------------------------------------------
+# The same sources built again, independently, in another folder with the
+# settings of the tree above (only what the package holds), and packed at
+# another time: the same bytes. Where not, the files that differ are shown.
+second=$work/second
+awk '
+    /^(CMAKE_BUILD_TYPE|CMAKE_CXX_COMPILER|CMAKE_CXX_FLAGS[A-Z_]*|CMAKE_EXE_LINKER_FLAGS[A-Z_]*|RAUMSONDE_[A-Z0-9_]+):[A-Z]+=/ {
+        colon = index($0, ":"); name = substr($0, 1, colon - 1); rest = substr($0, colon + 1)
+        equals = index(rest, "="); type = substr(rest, 1, equals - 1); value = substr(rest, equals + 1)
+        if (type == "INTERNAL" || type == "STATIC" || name ~ /^RAUMSONDE_BUILD_(TESTS|BENCH)$/) next
+        if (type == "UNINITIALIZED") type = "STRING"
+        printf "set(%s [==[%s]==] CACHE %s \"\")\n", name, value, type
+    }' "$build/CMakeCache.txt" >"$work/settings.cmake"
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+second_started=$SECONDS
+if cmake -S "$source" -B "$second" -G "$generator" -C "$work/settings.cmake" \
+         -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_BUILD_BENCH=OFF >"$work/second.log" 2>&1 &&
+   cmake --build "$second" -j"$(nproc)" >>"$work/second.log" 2>&1 &&
+   cpack -G DEB --config "$second/CPackConfig.cmake" -B "$work/second-out" >>"$work/second.log" 2>&1; then
+    echo "second build and package: $((SECONDS - second_started)) s"
+    second_deb=$work/second-out/$(basename "$deb")
+    sha256sum "$deb" "$second_deb" | sed "s|$work/||"
+    if ! cmp -s "$deb" "$second_deb"; then
+        fail "two builds of the same sources give different packages"
+        dpkg-deb -R "$deb" "$work/first-root"
+        dpkg-deb -R "$second_deb" "$work/second-root"
+        diff -rq "$work/first-root" "$work/second-root"
+    fi
+else
+    tail -n 30 "$work/second.log"
+    fail "the second build of the package fails"
+fi
+rm -rf "$second"
 
 # --- Installed on this machine ------------------------------------------------
 if [ "$(id -u)" != 0 ]; then
@@ -185,6 +232,29 @@ else
     cat "$work/window-help.txt"
     fail "raumsonde --help fails"
 fi
+
+# German whatever language the machine is set to: Qt's words in --help and
+# in the parser's messages come from its German translations, which the
+# package pulls in. Each program with an option whose value is left out.
+in_c() {  # in_c PROGRAM ARGS...: the installed program in the C locale
+    local program=$1
+    shift
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C QT_QPA_PLATFORM=offscreen timeout 30 "/usr/bin/$program" "$@"
+}
+for case in "raumsonde-sim --speed" "raumsonde --zoom"; do
+    read -r program option <<<"$case"
+    in_c "$program" --help >"$work/help-C.txt" 2>&1 || fail "LANG=C $program --help fails"
+    if ! grep -q '^Aufruf: ' "$work/help-C.txt" || ! grep -qx 'Optionen:' "$work/help-C.txt" ||
+            grep -qE '^(Usage|Options):' "$work/help-C.txt"; then
+        head -n 3 "$work/help-C.txt"
+        fail "LANG=C $program --help: not headed \"Aufruf:\" and \"Optionen:\""
+    fi
+    in_c "$program" "$option" >/dev/null 2>"$work/error-C.txt"
+    status=$?
+    [ "$status" = 2 ] || fail "LANG=C $program $option: exit $status, expected 2"
+    grep -qF "Nach '$option' fehlt der Wert." "$work/error-C.txt" ||
+        fail "LANG=C $program $option: $(cat "$work/error-C.txt")"
+done
 
 # The menu entry and its icon where the desktop looks for them.
 menu=/usr/share/applications/raumsonde.desktop

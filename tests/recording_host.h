@@ -44,45 +44,39 @@ public:
 
     // Called at each ProcessMessages; may change the state like a handler.
     std::function<void(RecordingHost&)> onEvents;
-    // Called at each sample (after the plot and the curve, as the readouts).
+    // Called at each sample.
     std::function<void(RecordingHost&)> onSample;
 
     void ProcessMessages() override {
         ++eventPumps;
         if (onEvents) onEvents(*this);
     }
-    void HideContinueButton() override {
+    void Started(const StartValues& start) override {
+        penRow = start.PenRow;
         continueVisible = false;
-        log.push_back("hide Weiter");
-    }
-    void ShowPauseButton() override {
         pauseVisible = true;
-        log.push_back("show Pause");
-    }
-    void BeginVelocityCurve(int penRow) override {
-        this->penRow = penRow;
-        log.push_back("pen " + std::to_string(penRow));
+        log.push_back("start, pen " + std::to_string(start.PenRow));
     }
     std::int32_t QuietPasses() override { return quietPasses; }
-    int ScrollBarPosition() override { return scrollBar; }
-    void Sleep(int ms) override { sleeps.push_back(ms); }
-    void PlotOrbitSample(const SimState&) override { ++plots; }
-    void ExtendVelocityCurve(long double, long double) override { ++curveSegments; }
-    void UpdateReadouts(const SimState& state) override {
+    void WaitBeforeSample() override { sleeps.push_back(SampleDelayMs(scrollBar)); }
+    void Sample(const SimState& state) override {
         samples.push_back(state);
         if (onSample) onSample(*this);
     }
-    void ClickPause() override {  // the "Pause" handler
-        s.Paused = true;
-        pauseVisible = false;
-        continueVisible = true;
+    void AutoPaused() override {
         autoPauses.push_back(s);
+        ClickPause();
         log.push_back("auto-pause");
     }
-    void FocusContinueButton() override {
+    void AutoPauseSettled() override {
         // As the window: a handler that hid "Weiter" in between leaves the
         // focus where it is.
         log.push_back(continueVisible ? "focus Weiter" : "focus Weiter skipped");
+    }
+    void ClickPause() {  // the "Pause" handler
+        s.Paused = true;
+        pauseVisible = false;
+        continueVisible = true;
     }
     void PressContinue() {  // the "Weiter" handler
         s.Paused = false;
@@ -95,7 +89,6 @@ public:
     int scrollBar = 300;
     std::int32_t quietPasses = 1;
     int penRow = -1;
-    int plots = 0, curveSegments = 0;
     bool pauseVisible = true, continueVisible = false;
     std::vector<int> sleeps;
     std::vector<SimState> samples;

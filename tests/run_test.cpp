@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <stdexcept>
 #include <tuple>
 
@@ -64,7 +69,7 @@ TEST(Start, DeparturePointsAndStartState) {
         EXPECT_EQ(s.TimeStep, 1.0L);
         EXPECT_EQ(s.JupiterMass, c.jupiterMass);
         EXPECT_FALSE(s.Paused);
-        const std::vector<std::string> expectedLog = {"hide Weiter", "show Pause", "pen 7"};
+        const std::vector<std::string> expectedLog = {"start, pen 7"};
         EXPECT_EQ(host.log, expectedLog);
     }
 }
@@ -88,6 +93,122 @@ TEST(Run, StateAfterStepOne) {
     EXPECT_NEAR(static_cast<double>(s.SunDistance), 149600000184.21, 0.005);
     EXPECT_EQ(s.TimeStep, 1.0L);
     EXPECT_EQ(s.Time, StopMarkerTime);
+}
+
+// A field's exact value as printf's %La writes an 80-bit number
+// ("0x8.b3da149cb5aafb4p+34"), read from the ten bytes of its bits (64-bit
+// significand, then sign and exponent), so that it holds whatever type
+// carries them.
+std::string HexOfBits(bool negative, int exponent, std::uint64_t significand) {
+    if (significand == 0) return negative ? "-0x0p+0" : "0x0p+0";
+    while ((significand >> 63) == 0) {
+        significand <<= 1;
+        --exponent;
+    }
+    char fraction[17];
+    std::snprintf(fraction, sizeof fraction, "%015llx",
+                  static_cast<unsigned long long>(significand & ((std::uint64_t{1} << 60) - 1)));
+    std::string digits = fraction;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    char text[48];
+    std::snprintf(text, sizeof text, "%s0x%x%s%sp%+d", negative ? "-" : "", static_cast<unsigned>(significand >> 60),
+                  digits.empty() ? "" : ".", digits.c_str(), exponent + 60);
+    return text;
+}
+
+template <typename Extended>
+std::string ExtendedHex(const Extended& value) {
+    static_assert(sizeof(Extended) >= 10, "an 80-bit value");
+    unsigned char bytes[10];
+    std::memcpy(bytes, &value, sizeof bytes);
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&signExponent, bytes + 8, 2);
+    return HexOfBits((signExponent & 0x8000) != 0, (signExponent & 0x7fff) - 16383 - 63, significand);
+}
+
+std::string DoubleHex(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t significand = exponent == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    return HexOfBits((bits >> 63) != 0, (exponent == 0 ? 1 : exponent) - 1023 - 52, significand);
+}
+
+TEST(Run, HexOfTheBitsIsWhatPrintfWrites) {
+    for (const long double x : {1.0L, -0x8.b3da149cb5aafb4p+34L, 0x8p-3L, 0xf.f9d81d933270c2fp-6L, 0.0L}) {
+        char expected[48];
+        std::snprintf(expected, sizeof expected, "%La", x);
+        EXPECT_EQ(ExtendedHex(x), expected);
+    }
+    EXPECT_EQ(DoubleHex(0x1.16d6c2p+37), ExtendedHex(static_cast<long double>(0x1.16d6c2p+37)));
+    EXPECT_EQ(DoubleHex(-0x1.0c152382d7366p+2), "-0x8.60a91c16b9b3p-1");
+}
+
+// Every field of the first step of preset 1, exact. The values come from
+// tools/step_one_values.py, which derives them without the program: exact
+// rational arithmetic, each operation of the step (and of the start before
+// it) rounded once to 64 bits as the x87 rounds, the sines and cosines of the
+// phases from their series. They satisfy the step's formulas: for instance
+// AccelX is (SunAccelX + EarthAccelX) + JupiterAccelX, each sum rounded, and
+// summed in another order it ends ...c30 instead of ...c2f. Sine and cosine
+// are correctly rounded and the operation order is fixed, so every x86-64
+// processor gives these bits.
+TEST(Run, EveryFieldOfStepOneIsExact) {
+    SimState s;
+    RecordingHost host(s);
+    host.onEvents = StopAfter(1);
+    RunSimulation(s, host, "16260", true, ',');
+    ASSERT_EQ(s.StepCount, 1);
+    const std::pair<std::string, std::string> fields[] = {
+        {"AccelX", ExtendedHex(s.AccelX)},
+        {"AccelY", ExtendedHex(s.AccelY)},
+        {"EarthAccelX", ExtendedHex(s.EarthAccelX)},
+        {"SunAccelX", ExtendedHex(s.SunAccelX)},
+        {"EarthAccelY", ExtendedHex(s.EarthAccelY)},
+        {"SunAccelY", ExtendedHex(s.SunAccelY)},
+        {"ProbeVX", ExtendedHex(s.ProbeVX)},
+        {"ProbeVY", ExtendedHex(s.ProbeVY)},
+        {"ProbeSpeed", ExtendedHex(s.ProbeSpeed)},
+        {"ProbeX", ExtendedHex(s.ProbeX)},
+        {"ProbeY", ExtendedHex(s.ProbeY)},
+        {"SunDistance", ExtendedHex(s.SunDistance)},
+        {"TimeStep", ExtendedHex(s.TimeStep)},
+        {"EarthDistance", ExtendedHex(s.EarthDistance)},
+        {"JupiterAccelX", ExtendedHex(s.JupiterAccelX)},
+        {"JupiterAccelY", ExtendedHex(s.JupiterAccelY)},
+        {"JupiterDistance", ExtendedHex(s.JupiterDistance)},
+        {"EarthX", DoubleHex(s.EarthX)},
+        {"EarthY", DoubleHex(s.EarthY)},
+        {"JupiterX", DoubleHex(s.JupiterX)},
+        {"JupiterY", DoubleHex(s.JupiterY)},
+    };
+    const std::map<std::string, std::string> expected = {
+        {"AccelX", "0xf.f9d81d933270c2fp-6"},
+        {"AccelY", "-0xe.a2edac5f9566a1p-1"},
+        {"EarthAccelX", "0x8.2d78824e313da56p-5"},
+        {"SunAccelX", "-0xc.2315c4d2d2012f6p-11"},
+        {"EarthAccelY", "-0xe.a2d288657237df7p-1"},
+        {"SunAccelY", "-0xd.94f796a2e805f5dp-16"},
+        {"ProbeVX", "-0xc.8d7685c355a474p+7"},
+        {"ProbeVY", "0xb.3ba9997956eba82p+12"},
+        {"ProbeSpeed", "0xb.3d6a54af8766b7bp+12"},
+        {"ProbeX", "0x8.b3da149cb5aafb4p+34"},
+        {"ProbeY", "0x9.bd167ef686e2566p+29"},
+        {"SunDistance", "0x8.b536b62e0d36c9ep+34"},
+        {"TimeStep", "0x8p-3"},
+        {"EarthDistance", "0xe.128a000000f1566p+19"},
+        {"JupiterAccelX", "-0xe.38a65e9f936286bp-28"},
+        {"JupiterAccelY", "0xb.ea142e1cf1e70cdp-26"},
+        {"JupiterDistance", "0xc.00ff0253e45b1b2p+36"},
+        {"EarthX", "0x8.b3db11a283a18p+34"},
+        {"EarthY", "0x9.b98ccb158d9cp+29"},
+        {"JupiterX", "-0xa.0dfea062a9218p+33"},
+        {"JupiterY", "0xb.94297f8e170f8p+36"},
+    };
+    for (const auto& [name, value] : fields) EXPECT_EQ(value, expected.at(name)) << name;
 }
 
 TEST(Run, StepLengthSwitchAndFirstSample) {
@@ -114,8 +235,6 @@ TEST(Run, StepLengthSwitchAndFirstSample) {
     EXPECT_EQ(first.Time, 5999.0L);  // the step's own length is added after the sample
     EXPECT_EQ(std::llrint(first.ProbeSpeed), 42643);
     EXPECT_EQ(host.samples.size(), 6u);
-    EXPECT_EQ(host.plots, 6);
-    EXPECT_EQ(host.curveSegments, 6);
     EXPECT_EQ(host.sleeps, std::vector<int>(6, 0));
 }
 
@@ -326,10 +445,12 @@ TEST(Run, AbsurdLaunchFailsAtItsFirstSample) {
     // programs do; a speed beyond 2^63 m/s cannot be shown as a whole number.
     struct ShowingHost : RecordingHost {
         using RecordingHost::RecordingHost;
-        void UpdateReadouts(const SimState& st) override {
+        void Sample(const SimState& st) override {
+            ++sampled;
             texts.push_back(MakeReadouts(st, ','));
-            RecordingHost::UpdateReadouts(st);
+            RecordingHost::Sample(st);
         }
+        int sampled = 0;
         std::vector<ReadoutTexts> texts;
     } host(s);
     host.onEvents = [](RecordingHost& h) {
@@ -345,8 +466,7 @@ TEST(Run, AbsurdLaunchFailsAtItsFirstSample) {
     }
     EXPECT_TRUE(readoutsFailed);
     EXPECT_EQ(s.StepCount, 6000);
-    EXPECT_EQ(host.plots, 1);  // the chart work of that sample was done
-    EXPECT_EQ(host.curveSegments, 1);
+    EXPECT_EQ(host.sampled, 1);  // the first sample was reached
     EXPECT_TRUE(host.texts.empty());
     EXPECT_TRUE(host.samples.empty());
 }

@@ -14,6 +14,7 @@
 
 #include "sweep.h"
 #include "sweep_grid.h"
+#include "sweep_merge.h"
 
 namespace raumsonde {
 namespace {
@@ -106,7 +107,7 @@ TEST(SweepLaunches, SpeedOrderJupiterFirstAndShards) {
 }
 
 TEST(SweepLine, FieldsQuotedEmptyWhereNothingHappened) {
-    HeadlessSummary summary;
+    RunSummary summary;
     summary.Steps = 12000;
     summary.EndSpeed = 42643.5L;
     summary.EndSunDistance = 1.5e11L;

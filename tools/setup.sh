@@ -5,8 +5,13 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmpfr-dev fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n
           xvfb xauth
-          dpkg-dev file lintian desktop-file-utils appstream man-db  # the Debian package and its test
+          dpkg-dev file lintian desktop-file-utils appstream man-db devscripts  # the Debian package and its test
           clang libclang-rt-14-dev)  # the fuzz targets: clang and libFuzzer's runtime
+# The opt-in tests on a real batch system and over ssh (see README, Tests).
+# On a machine with systemd, Debian starts munge's and ssh's services.
+if [ "${RAUMSONDE_CLUSTER_TESTS:-0}" = 1 ]; then
+    packages+=(slurmctld slurmd slurm-client munge openssh-server openssh-client parallel rsync)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

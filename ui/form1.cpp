@@ -121,9 +121,9 @@ void TForm1::BuildControls() {
     setFont(fonts.A);
     Shape1 = Named(new Shape(this, QColor(0x4D, 0x4D, 0x4D)), "Shape1");
     Image1 = Named(new Picture(this, [this]() -> const QImage& { return orbitChart_.Picture(); }), "Image1");
-    Image1->setGeometry(8, 8, 1000, 500);
+    Image1->setGeometry(8, 8, ChartWidth, ChartHeight);
     PaintBox1 = Named(new MarkerLayer(this), "PaintBox1");
-    PaintBox1->setGeometry(8, 8, 1000, 500);
+    PaintBox1->setGeometry(8, 8, ChartWidth, ChartHeight);
 
     Panel1 = Named(new Panel(this), "Panel1");
     Panel1->setGeometry(10, 512, 505, 169);
@@ -137,7 +137,7 @@ void TForm1::BuildControls() {
     Button8 = MakeButton(this, "Button8", QStringLiteral("Button8"), fonts.A, {1014, 470, 75, 25});
     Button8->hide();
     panel_v = Named(new Panel(this), "panel_v");
-    panel_v->setGeometry(8, 8, 1000, 500);
+    panel_v->setGeometry(8, 8, ChartWidth, ChartHeight);
     panel_v->setFont(fonts.A);
     panel_v->hide();
     Panel5 = Named(new Panel(this), "Panel5");
@@ -153,7 +153,7 @@ void TForm1::BuildControls() {
     // Any text may be typed or pasted; cutting a long number short would
     // silently change its value.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
-    Edit1->setText(QString::fromLatin1(kLaunchPresets[0].SpeedText));
+    Edit1->setText(QString::fromLatin1(kDefaultLaunch.SpeedText));
     Button1 = MakeButton(Panel1, "Button1", QStringLiteral("START"), fonts.B, {240, 78, 97, 35});
     Button4 = MakeButton(Panel1, "Button4", QStringLiteral("Pause"), fonts.B, {408, 16, 73, 25});
     Button3 = MakeButton(Panel1, "Button3", QStringLiteral("Neu"), fonts.B, {408, 55, 73, 25});
@@ -162,7 +162,7 @@ void TForm1::BuildControls() {
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Jupiter wirksam"), Panel1), "CheckBox1");
     CheckBox1->setFont(fonts.C);
     CheckBox1->setGeometry(240, 128, 137, 17);
-    CheckBox1->setChecked(kLaunchPresets[0].JupiterOn);
+    CheckBox1->setChecked(kDefaultLaunch.JupiterOn);
     Panel4 = Named(new Panel(Panel1, false), "Panel4");
     Panel4->setGeometry(1, 1, 216, 167);
     Panel4->setFont(fonts.E);
@@ -221,7 +221,7 @@ void TForm1::BuildControls() {
 
     // The velocity page: the picture two rows higher than the panel.
     Image2 = Named(new Picture(panel_v, [this]() -> const QImage& { return velocityChart_.Picture(); }), "Image2");
-    Image2->setGeometry(0, -2, 1000, 500);
+    Image2->setGeometry(0, -2, ChartWidth, ChartHeight);
     Button9 = MakeButton(panel_v, "Button9", QStringLiteral("Löschen"), fonts.B, {80, 432, 75, 25});
 
     // The info page.
@@ -507,15 +507,16 @@ void TForm1::AwaitEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void TForm1::HideContinueButton() { Hide(Button5); }
-void TForm1::ShowPauseButton() { Button4->show(); }
+// A run's start shows "Pause" in place of "Weiter", and its curve begins
+// where its launch speed puts it.
+void TForm1::Started(const StartValues& start) {
+    Hide(Button5);
+    Button4->show();
+    velocityChart_.BeginVelocityCurve(start.PenRow);
+}
 
-void TForm1::BeginVelocityCurve(int penRow) { velocityChart_.BeginVelocityCurve(penRow); }
-
-int TForm1::ScrollBarPosition() { return ScrollBar1->value(); }
-
-void TForm1::Sleep(int milliseconds) {
-    if (milliseconds <= 0) return;
+void TForm1::WaitBeforeSample() {
+    if (SampleDelayMs(ScrollBar1->value()) <= 0) return;
     // The wait keeps the window answering; it ends early when the run is
     // paused or stopped, and follows the scroll bar as it moves.
     Flush();
@@ -525,11 +526,17 @@ void TForm1::Sleep(int milliseconds) {
     wake.setSingleShot(true);
     for (;;) {
         if (State.Paused || State.Time > TimeHorizon) return;
-        const qint64 left = (MaxSampleDelayMs - ScrollBar1->value()) - waited.elapsed();
+        const qint64 left = SampleDelayMs(ScrollBar1->value()) - waited.elapsed();
         if (left <= 0) return;
         wake.start(static_cast<int>(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+void TForm1::Sample(const SimState& s) {
+    PlotOrbitSample(s);
+    ExtendVelocityCurve(s.SunDistance, s.ProbeSpeed);
+    UpdateReadouts(s);
 }
 
 void TForm1::PlotOrbitSample(const SimState& s) {
@@ -551,8 +558,9 @@ void TForm1::ExtendVelocityCurve(long double sunDistance, long double probeSpeed
 
 void TForm1::UpdateReadouts(const SimState& s) { pendingReadouts_ = MakeReadouts(s, DecimalSeparator()); }
 
-void TForm1::ClickPause() { Button4->click(); }
+// The run's own pause is a click on "Pause", its handler included.
+void TForm1::AutoPaused() { Button4->click(); }
 
-void TForm1::FocusContinueButton() { Focus(Button5); }
+void TForm1::AutoPauseSettled() { Focus(Button5); }
 
 }  // namespace raumsonde

@@ -159,16 +159,15 @@ private:
     void ProcessMessages() override;
     std::int32_t QuietPasses() override;
     void AwaitEvents() override;
-    void HideContinueButton() override;
-    void ShowPauseButton() override;
-    void BeginVelocityCurve(int penRow) override;
-    int ScrollBarPosition() override;
-    void Sleep(int milliseconds) override;
-    void PlotOrbitSample(const SimState& s) override;
-    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed) override;
-    void UpdateReadouts(const SimState& s) override;
-    void ClickPause() override;
-    void FocusContinueButton() override;
+    void Started(const StartValues& start) override;
+    void WaitBeforeSample() override;
+    void Sample(const SimState& s) override;
+    void AutoPaused() override;
+    void AutoPauseSettled() override;
+    // The three parts of a sample, in their order.
+    void PlotOrbitSample(const SimState& s);
+    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed);
+    void UpdateReadouts(const SimState& s);
 
     OrbitChart orbitChart_;
     VelocityChart velocityChart_;

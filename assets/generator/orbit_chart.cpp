@@ -1,13 +1,12 @@
 #include <QPoint>
 
 #include "charts.h"
+#include "constants.h"
 #include "raster.h"
 
 namespace raumsonde::generator {
 
 namespace {
-
-constexpr int ChartWidth = 1000, ChartHeight = 500;  // px, what the plotting formulas address
 
 // All circles share one centre, (948.5, 249.5), given in half pixels: 1.5 px
 // left of and 0.5 px above the pixel the Sun's position maps to, (950, 250).

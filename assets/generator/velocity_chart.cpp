@@ -7,6 +7,7 @@
 #include <string>
 
 #include "charts.h"
+#include "constants.h"
 #include "ink.h"
 #include "raster.h"
 
@@ -14,12 +15,11 @@ namespace raumsonde::generator {
 
 namespace {
 
-constexpr int ChartWidth = 1000, ChartHeight = 500;  // px
-
 // Axes. The speed axis overshoots the distance axis downwards and the distance
 // axis starts left of the speed axis, so they cross rather than meet.
 constexpr int SpeedAxisColumn = 66, SpeedAxisTop = 1, SpeedAxisBottom = 475;
-constexpr int DistanceAxisRow = 467, DistanceAxisLeft = 51, DistanceAxisRight = 996;
+// The distance axis is the row of 0 m/s.
+constexpr int DistanceAxisRow = VelocityZeroSpeedRow, DistanceAxisLeft = 51, DistanceAxisRight = 996;
 
 constexpr int SpeedTickLeft = 59;       // ticks end at column 65, next to the axis
 constexpr int LongSpeedTickLeft = 58;   // the topmost tick is one pixel longer

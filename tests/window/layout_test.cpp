@@ -14,7 +14,7 @@
 
 #include "controls.h"
 #include "form1.h"
-#include "headless_run.h"
+#include "recorded_run.h"
 #include "look.h"
 #include "pictures.h"
 #include "run_script.h"
@@ -230,11 +230,11 @@ void LayoutTest::titleAndErrorText() {
 // The readouts after the run's last sample, as the headless runner prints
 // them for the same number of steps.
 QStringList HeadlessReadouts(std::int64_t steps) {
-    raumsonde::HeadlessOptions options;
+    raumsonde::RunOptions options;
     options.MaxSteps = steps;
     options.DecimalSeparator = QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
     std::string last;
-    raumsonde::RunHeadless(options, [&](const std::string& line) { last = line; });
+    raumsonde::RecordRun(options, [&](const std::string& line) { last = line; });
     // speed,day,month,year,years,distance_au are the last six fields.
     QStringList fields = QString::fromStdString(last).split(QLatin1Char(','));
     QStringList texts;
@@ -296,10 +296,10 @@ void LayoutTest::runFromStartFillsReadoutsAndCharts() {
 
 // Fields of the headless runner's line for the last sample within `steps`.
 QStringList HeadlessFields(std::int64_t steps) {
-    raumsonde::HeadlessOptions options;
+    raumsonde::RunOptions options;
     options.MaxSteps = steps;
     std::string last;
-    raumsonde::RunHeadless(options, [&](const std::string& line) { last = line; });
+    raumsonde::RecordRun(options, [&](const std::string& line) { last = line; });
     return QString::fromStdString(last).split(QLatin1Char(','));
 }
 

@@ -1,4 +1,4 @@
-// The headless runner's pictures: the run draws what the window would draw.
+// The charts as a sink of a recorded run: they draw what the window would draw.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "chart_test_support.h"
-#include "headless_run.h"
+#include "recorded_run.h"
+#include "run_charts.h"
+#include "run_csv.h"
 #include "pictures.h"
 
 namespace raumsonde {
@@ -24,12 +26,13 @@ std::pair<Pixel, Pixel> ChartPixels(const std::string& line) {
     return {{std::stoi(fields.at(10)), std::stoi(fields.at(11))}, {std::stoi(fields.at(12)), std::stoi(fields.at(13))}};
 }
 
-TEST(HeadlessCharts, ARunDrawsTrailAndCurveOverTheNames) {
-    HeadlessOptions options;
+TEST(RunCharts, ARunDrawsTrailAndCurveOverTheNames) {
+    RunOptions options;
     options.MaxSteps = 5 * 6000;
     std::vector<std::string> lines;
-    HeadlessCharts charts;
-    RunHeadless(options, [&](const std::string& line) { lines.push_back(line); }, {}, &charts);
+    RunCharts charts;
+    CsvLines csv([&](const std::string& line) { lines.push_back(line); });
+    RecordRun(options, {&charts, &csv});
     ASSERT_EQ(lines.size(), 5u);
 
     // The orbit chart: the names as at start, plus one black pixel per
@@ -62,14 +65,15 @@ TEST(HeadlessCharts, ARunDrawsTrailAndCurveOverTheNames) {
     EXPECT_EQ(At(charts.Velocity.Picture(), {93, 7}), kBlack);
 }
 
-TEST(HeadlessCharts, WithoutChartsNothingIsDrawn) {
+TEST(RunCharts, WithoutChartsNothingIsDrawn) {
     // The CSV-only run never touches a picture: the same lines either way.
-    HeadlessOptions options;
+    RunOptions options;
     options.MaxSteps = 2 * 6000;
     std::vector<std::string> plain, drawn;
-    RunHeadless(options, [&](const std::string& line) { plain.push_back(line); });
-    HeadlessCharts charts;
-    RunHeadless(options, [&](const std::string& line) { drawn.push_back(line); }, {}, &charts);
+    RecordRun(options, [&](const std::string& line) { plain.push_back(line); });
+    RunCharts charts;
+    CsvLines csv([&](const std::string& line) { drawn.push_back(line); });
+    RecordRun(options, {&charts, &csv});
     EXPECT_EQ(plain, drawn);
 }
 

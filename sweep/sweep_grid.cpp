@@ -160,4 +160,23 @@ std::vector<std::string> SweepSpeeds(std::string_view range, char decimalSeparat
     return speeds;
 }
 
+std::vector<Launch> AllLaunches(const SweepSettings& settings) {
+    std::vector<Launch> launches;
+    for (const std::string& speed : settings.Speeds) {
+        if (settings.Jupiter != JupiterChoice::Off) launches.push_back({speed, true});
+        if (settings.Jupiter != JupiterChoice::On) launches.push_back({speed, false});
+    }
+    return launches;
+}
+
+std::vector<Launch> ShardLaunches(const SweepSettings& settings) {
+    std::vector<Launch> all = AllLaunches(settings);
+    std::vector<Launch> mine;
+    for (std::size_t i = static_cast<std::size_t>(settings.Shard - 1); i < all.size();
+         i += static_cast<std::size_t>(settings.ShardCount)) {
+        mine.push_back(std::move(all[i]));
+    }
+    return mine;
+}
+
 }  // namespace raumsonde

@@ -1,7 +1,8 @@
-// The launch speeds of a sweep, FROM:TO:STEP, as texts for the start-speed
-// reader.
+// The grid of a sweep: its launch speeds, FROM:TO:STEP, as texts for the
+// start-speed reader; with and without Jupiter; split into shards.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,5 +33,26 @@ inline constexpr std::size_t kMaxSweepSpeeds = 100000;
 // the field's own message), more than 18 significant digits, a step of 0
 // or less, TO below FROM, or more than kMaxSweepSpeeds speeds.
 std::vector<std::string> SweepSpeeds(std::string_view range, char decimalSeparator);
+
+enum class JupiterChoice { On, Off, Both };
+
+struct SweepSettings {
+    std::vector<std::string> Speeds;  // from SweepSpeeds, ascending
+    JupiterChoice Jupiter = JupiterChoice::Both;
+    bool UntilAutoPause = true;       // else each launch runs to the horizon
+    std::int64_t MaxSteps = -1;       // as for one run; -1: no limit
+    char DecimalSeparator = '.';      // of the speed texts
+    int Shard = 1, ShardCount = 1;    // this process runs launches Shard, Shard + ShardCount, ... (from 1)
+};
+
+struct Launch {
+    std::string SpeedText;
+    bool JupiterOn;
+};
+
+// The launches of the whole sweep in file order: by speed, and at one speed
+// with Jupiter before without. Then those of this shard.
+std::vector<Launch> AllLaunches(const SweepSettings& settings);
+std::vector<Launch> ShardLaunches(const SweepSettings& settings);
 
 }  // namespace raumsonde

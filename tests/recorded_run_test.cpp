@@ -5,14 +5,15 @@
 
 #include "constants.h"
 #include "errors.h"
-#include "headless_run.h"
+#include "recorded_run.h"
+#include "run_csv.h"
 
 namespace raumsonde {
 namespace {
 
-std::vector<std::string> Lines(const HeadlessOptions& options, HeadlessSummary* summary = nullptr) {
+std::vector<std::string> Lines(const RunOptions& options, RunSummary* summary = nullptr) {
     std::vector<std::string> lines;
-    const HeadlessSummary s = RunHeadless(options, [&](const std::string& line) { lines.push_back(line); });
+    const RunSummary s = RecordRun(options, [&](const std::string& line) { lines.push_back(line); });
     if (summary) *summary = s;
     return lines;
 }
@@ -24,10 +25,10 @@ std::vector<std::string> Lines(const HeadlessOptions& options, HeadlessSummary* 
 // the published ones: the auto-pause after 9.49 years near Julian day
 // 2457223, the first long step at 38634, ~98.7 million steps with ~16,400
 // samples, Jupiter passed at about 2.2e9 m after about 1.13 years.
-TEST(HeadlessRun, FullRunOfTheFirstPreset) {
-    HeadlessOptions options;
+TEST(RecordedRun, FullRunOfTheFirstPreset) {
+    RunOptions options;
     options.DecimalSeparator = ',';
-    HeadlessSummary summary;
+    RunSummary summary;
     const std::vector<std::string> lines = Lines(options, &summary);
     ASSERT_EQ(lines.size(), 16442u);
     EXPECT_EQ(lines.front(),
@@ -45,13 +46,13 @@ TEST(HeadlessRun, FullRunOfTheFirstPreset) {
     EXPECT_NEAR(static_cast<double>(summary.Closest.Time / SecondsPerJulianYear), 1.13, 0.005);
 }
 
-TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
-    HeadlessOptions options;
+TEST(RecordedRun, StepLimitSeparatorAndNoAutoPause) {
+    RunOptions options;
     options.SpeedText = "13670";
     options.JupiterOn = false;
     options.DecimalSeparator = '.';
     options.MaxSteps = 12000;
-    HeadlessSummary summary;
+    RunSummary summary;
     const std::vector<std::string> lines = Lines(options, &summary);
     ASSERT_EQ(lines.size(), 2u);
     // With "." no field needs quoting; the six texts end each line.
@@ -68,10 +69,10 @@ TEST(HeadlessRun, StepLimitSeparatorAndNoAutoPause) {
     EXPECT_NE(lines[1].find(",39011.1001778652523662,149600350812.525928974,"), std::string::npos);
 }
 
-TEST(HeadlessRun, ZeroStepsGiveNoSample) {
-    HeadlessOptions options;
+TEST(RecordedRun, ZeroStepsGiveNoSample) {
+    RunOptions options;
     options.MaxSteps = 0;
-    HeadlessSummary summary;
+    RunSummary summary;
     EXPECT_TRUE(Lines(options, &summary).empty());
     // No step, no approach; the speed and distance the start left.
     EXPECT_EQ(SummaryLine(summary),
@@ -82,12 +83,12 @@ TEST(HeadlessRun, ZeroStepsGiveNoSample) {
 // Ending at the auto-pause is ending with the step that fired it: the same
 // state and approach as a run limited to that many steps, which would go on
 // past it.
-TEST(HeadlessRun, UntilTheAutoPause) {
-    HeadlessOptions options;
+TEST(RecordedRun, UntilTheAutoPause) {
+    RunOptions options;
     options.SpeedText = "40000";
     options.JupiterOn = false;
     options.UntilAutoPause = true;
-    HeadlessSummary until;
+    RunSummary until;
     Lines(options, &until);
     ASSERT_GT(until.AutoPauseStep, 0);
     EXPECT_EQ(until.Steps, until.AutoPauseStep);
@@ -96,17 +97,17 @@ TEST(HeadlessRun, UntilTheAutoPause) {
 
     options.UntilAutoPause = false;
     options.MaxSteps = until.AutoPauseStep;
-    HeadlessSummary limited;
+    RunSummary limited;
     Lines(options, &limited);
     EXPECT_EQ(SummaryLine(limited), SummaryLine(until));
 }
 
-TEST(HeadlessRun, AnInterruptStopsAtTheNextSample) {
+TEST(RecordedRun, AnInterruptStopsAtTheNextSample) {
     std::atomic<bool> interrupt{false};
-    HeadlessOptions options;
+    RunOptions options;
     options.Interrupt = &interrupt;
     int samples = 0;
-    const HeadlessSummary summary = RunHeadless(options, [&](const std::string&) {
+    const RunSummary summary = RecordRun(options, [&](const std::string&) {
         if (++samples == 2) interrupt = true;
     });
     EXPECT_TRUE(summary.Interrupted);
@@ -114,13 +115,13 @@ TEST(HeadlessRun, AnInterruptStopsAtTheNextSample) {
     EXPECT_EQ(summary.Time, 12000.0L);
 }
 
-TEST(HeadlessRun, BadSpeedFailsBeforeAnySample) {
-    HeadlessOptions options;
+TEST(RecordedRun, BadSpeedFailsBeforeAnySample) {
+    RunOptions options;
     options.SpeedText = "16260,5";
     options.DecimalSeparator = '.';
     int samples = 0;
     try {
-        RunHeadless(options, [&](const std::string&) { ++samples; });
+        RecordRun(options, [&](const std::string&) { ++samples; });
         FAIL() << "accepted";
     } catch (const SimError& e) {
         EXPECT_EQ(e.message(), "'16260,5' ist kein gültiger Gleitkommawert");

@@ -2,11 +2,17 @@
 //
 // Each output is written to a temporary file beside its target (unnamed where
 // the file system has them, "NAME.raumsonde-XXXXXX" otherwise). CommitAll()
-// first makes every temporary file durable (all writes, fsync, close
-// checked), then swaps them into place one by one; if a later one fails, the
+// first makes every temporary file durable (all writes, fsync checked), then
+// writes the streams, then records in each folder what is to happen
+// (commit_record.h) and gives the new versions their temporary names, and
+// only then swaps them into place one by one; if a later one fails, the
 // earlier ones are swapped back, so the old files stay as they were, with
 // their mode. Named temporary files are removed on SIGINT, SIGTERM and SIGHUP
-// and at exit; only SIGKILL can leave one behind.
+// and at exit. During the swap those signals wait: after a swap that was
+// undone they end the process, after one that succeeded they are dropped
+// and ignored from then on (the process ends as it would have), so that an
+// exit by a signal always means unchanged files. What SIGKILL leaves, the
+// next set that adds an output in that folder finishes or undoes.
 //
 // A symbolic link at an output path is followed and its target replaced,
 // unless the link lies in a sticky folder that everyone may write to (/tmp)
@@ -17,7 +23,9 @@
 // file is ready.
 //
 // Paths are byte strings as given on the command line; messages are German,
-// UTF-8, with the path's bytes as they are.
+// UTF-8, with the path's bytes as they are. The pieces: output_path (where a
+// path leads), cleanup (signals and temporary names), this writer and its
+// commit (output_commit.cpp).
 #pragma once
 
 #include <cstddef>
@@ -25,9 +33,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
-class QIODevice;
+#include "system_error_text.h"
 
 namespace raumsonde {
 
@@ -36,10 +46,6 @@ class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The German text of an errno value, as the user reads it after a colon.
-// Never English, never "Unknown error": an unlisted value is given by number.
-std::string SystemErrorText(int error);
 
 class OutputFiles {
 public:
@@ -60,9 +66,6 @@ public:
 
     // Appends bytes. False after a failure; CommitAll() then throws it.
     bool Write(Handle output, std::string_view bytes);
-    // The same output as a write-only device (for QImage::save); owned by
-    // the set.
-    QIODevice* Device(Handle output);
     // Whether a write to this output has failed.
     bool Failed(Handle output) const;
 
@@ -72,15 +75,21 @@ public:
     // Drops every temporary file; the targets stay as they were.
     void DiscardAll() noexcept;
 
+    // What Add() found and did about commits that a killed run left in an
+    // output's folder: German sentences for the user, one per commit.
+    const std::vector<std::string>& Notes() const { return notes_; }
+
 private:
     struct Output;
     struct Staged;
     Output& At(Handle output);
     void FlushBuffer(Output& output);
     [[noreturn]] void Throw(std::string message);
-    void RollBack(std::vector<Staged>& placed, std::string& message) noexcept;
+    bool RollBack(std::vector<Staged>& placed, std::string& message) noexcept;
 
     std::vector<std::unique_ptr<Output>> outputs_;
+    std::vector<std::string> notes_;
+    std::vector<std::pair<dev_t, ino_t>> checkedFolders_;
 };
 
 }  // namespace raumsonde

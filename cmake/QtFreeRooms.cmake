@@ -1,0 +1,63 @@
+# The rooms that every front end shares build without Qt: the model (sim/),
+# the recorded run (run/), the sweeps (sweep/) and the file writing (files/).
+#
+# raumsonde_check_qt_free_sources(ROOT ROOMS...) fails when a source file in
+# one of the rooms includes a Qt header. Used at configure time, and in
+# script mode (cmake -DROOT=... -DROOMS=... -P QtFreeRooms.cmake) as a test.
+# raumsonde_check_qt_free_targets(TARGETS...) fails when one of the targets
+# links Qt, directly or through another target.
+
+function(raumsonde_check_qt_free_sources root)
+  set(found "")
+  foreach(room IN LISTS ARGN)
+    file(GLOB files "${root}/${room}/*.h" "${root}/${room}/*.cpp" "${root}/${room}/*.inc")
+    foreach(file IN LISTS files)
+      file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
+      foreach(line IN LISTS includes)
+        file(RELATIVE_PATH shown "${root}" "${file}")
+        string(APPEND found "\n  ${shown}: ${line}")
+      endforeach()
+    endforeach()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "Qt in a room that must build without it:${found}")
+  endif()
+endfunction()
+
+function(raumsonde_check_qt_free_targets)
+  set(seen "")
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo target)
+    if(target IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+      continue()
+    endif()
+    set(links "")
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${target} ${property})
+      if(value)
+        list(APPEND links ${value})
+      endif()
+    endforeach()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link MATCHES "^Qt[0-9]*::" OR link MATCHES "Qt[0-9]*(Core|Gui|Widgets)")
+        message(FATAL_ERROR "${target} links ${link}: the rooms shared by every front end build without Qt")
+      endif()
+      list(APPEND todo ${link})
+    endforeach()
+  endwhile()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  raumsonde_check_qt_free_sources("${ROOT}" ${ROOMS})
+endif()

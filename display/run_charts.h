@@ -1,0 +1,26 @@
+// The two charts as one more sink of a recorded run: what the window would
+// have drawn by the run's end, for the runner's pictures.
+#pragma once
+
+#include "orbit_chart.h"
+#include "recorded_run.h"
+#include "velocity_chart.h"
+
+namespace raumsonde {
+
+class RunCharts final : public SampleSink {
+public:
+    // The built-in backgrounds, with the orbit names written as the window
+    // writes them at start. Needs a QGuiApplication for the text.
+    RunCharts();
+
+    // The curve begins where the window begins it; each sample sets the
+    // trail pixel and extends the curve (the markers never enter a picture).
+    void Started(const StartValues& start) override;
+    void Sample(const SimState& s, const ReadoutTexts& texts) override;
+
+    OrbitChart Orbit;
+    VelocityChart Velocity;
+};
+
+}  // namespace raumsonde
