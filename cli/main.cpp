@@ -151,7 +151,7 @@ int RunSweepMode(const QCommandLineParser& parser, raumsonde::SweepMode mode,
     } catch (const raumsonde::OutputError& e) {
         Fail(std::string(e.what()));
     }
-    std::fprintf(stderr, "%s\n", products.Note.c_str());
+    if (!products.Note.empty()) std::fprintf(stderr, "%s\n", products.Note.c_str());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace raumsonde {
 
@@ -22,6 +23,19 @@ void ProgressBar::Show(std::size_t filled, const std::string& text) {
 
 void ProgressBar::Finish() {
     if (shown_) std::fputs("\r\033[K", stderr);
+}
+
+ProgressLines::ProgressLines(std::function<double()> now, std::size_t done, double minSeconds, double minShare)
+    : now_(std::move(now)), lastDone_(done), lastTime_(now_()), minSeconds_(minSeconds), minShare_(minShare) {}
+
+bool ProgressLines::Due(std::size_t done, std::size_t total) {
+    if (done >= total || done <= lastDone_) return false;
+    if (static_cast<double>(done - lastDone_) < minShare_ * static_cast<double>(total)) return false;
+    const double t = now_();
+    if (t - lastTime_ < minSeconds_) return false;
+    lastDone_ = done;
+    lastTime_ = t;
+    return true;
 }
 
 std::string DurationText(double seconds) {

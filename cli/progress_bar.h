@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace raumsonde {
@@ -21,6 +22,25 @@ private:
     std::size_t width_;
     bool shown_ = false;
     std::string last_;
+};
+
+// Where stderr is no terminal (a batch job's log), a long task says how far
+// it is on a plain line now and then: when a tenth of the work and a minute
+// have both passed since the last line (or the start), whichever takes
+// longer. Nothing at the end, where the task's own closing line stands.
+class ProgressLines {
+public:
+    // `now` gives seconds on a steady clock; `done` at the start (work
+    // already done before, such as a journal's launches) counts as shown.
+    ProgressLines(std::function<double()> now, std::size_t done, double minSeconds = 60, double minShare = 0.1);
+    // Whether a line is due with `done` of `total` finished; if so, it
+    // counts as shown.
+    bool Due(std::size_t done, std::size_t total);
+
+private:
+    std::function<double()> now_;
+    std::size_t lastDone_;
+    double lastTime_, minSeconds_, minShare_;
 };
 
 // "42 s", "3 min 05 s", "2 h 07 min": a time left, rounded to the second.

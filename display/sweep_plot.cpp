@@ -69,11 +69,16 @@ struct Axes {
 
 void DrawCurve(QPainter& p, const Axes& axes, std::vector<SweepPlotPoint> points, const QColor& colour,
                Qt::PenStyle style) {
-    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.Speed < b.Speed; });
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.GridIndex < b.GridIndex; });
     QPen pen(colour, 5, style, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    // Runs of reached points become lines; a point alone becomes a dot.
+    // A line joins two launches only where both arrive and nothing lies
+    // between them on the grid: any other line would show flight times that
+    // were never computed. A point alone becomes a dot.
+    const auto joined = [&](std::size_t k) {
+        return points[k].Years && points[k + 1].Years && points[k + 1].GridIndex == points[k].GridIndex + 1;
+    };
     std::size_t i = 0;
     while (i < points.size()) {
         if (!points[i].Years) {
@@ -82,7 +87,7 @@ void DrawCurve(QPainter& p, const Axes& axes, std::vector<SweepPlotPoint> points
         }
         std::size_t j = i;
         QPainterPath path(QPointF(axes.X(points[i].Speed), axes.Y(*points[i].Years)));
-        while (j + 1 < points.size() && points[j + 1].Years) {
+        while (j + 1 < points.size() && joined(j)) {
             ++j;
             path.lineTo(axes.X(points[j].Speed), axes.Y(*points[j].Years));
         }
@@ -107,16 +112,79 @@ void MarkNotReached(QPainter& p, const Axes& axes, const std::vector<SweepPlotPo
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     for (const SweepPlotPoint& point : points) {
-        if (!point.Years) p.drawRect(QRectF(axes.X(point.Speed) - 3, kBottom - row - 3, 6, 6));
+        if (!point.Years) p.drawRect(QRectF(axes.X(point.Speed) - 4, kBottom - row - 4, 8, 8));
     }
     p.setBrush(Qt::NoBrush);
 }
 
-void LegendLine(QPainter& p, int x, int y, const QColor& colour, Qt::PenStyle style, const QString& text) {
-    p.setPen(QPen(colour, 5, style, Qt::FlatCap));
-    p.drawLine(x, y, x + 70, y);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(x + 90, y + 11), text);
+// A launch that passed closer to Jupiter's centre than the planet's radius:
+// a ring around its point (or its mark along the bottom), for no such
+// flight is possible with the real planet.
+QPointF PointOf(const Axes& axes, const SweepPlotPoint& point, int row) {
+    return point.Years ? QPointF(axes.X(point.Speed), axes.Y(*point.Years))
+                       : QPointF(axes.X(point.Speed), kBottom - row);
+}
+
+void MarkInsideJupiter(QPainter& p, const Axes& axes, const std::vector<SweepPlotPoint>& points, int row) {
+    p.setPen(QPen(QColor(SweepPlotInsideJupiter), 3));
+    p.setBrush(Qt::NoBrush);
+    for (const SweepPlotPoint& point : points) {
+        if (point.InsideJupiter) p.drawEllipse(PointOf(axes, point, row), SweepPlotRingRadius, SweepPlotRingRadius);
+    }
+}
+
+// One entry of the legend: its symbol, then its text.
+struct LegendEntry {
+    enum class Symbol { Line, Squares, Ring } Kind;
+    std::vector<QColor> Colours;  // the line's, the squares' in turn, the ring's
+    Qt::PenStyle Style;
+    QString Text;
+
+    int SymbolWidth() const {
+        return Kind == Symbol::Line ? 90 : Kind == Symbol::Squares ? 56 : 2 * SweepPlotRingRadius + 16;
+    }
+};
+
+constexpr int kLegendPixels = 28;
+constexpr int kLegendGap = 60;      // px between two entries of a row
+constexpr int kLegendRowStep = 42;  // px from one row to the next
+
+// The entries from the frame's left edge in rows no wider than the frame,
+// broken between two entries, never inside one, in the size of the axes'
+// texts. `y` is the middle of the first row; returns that of the last.
+int DrawLegend(QPainter& p, const std::vector<LegendEntry>& entries, int y) {
+    p.setFont(PlotFont(kLegendPixels));
+    const QFontMetrics metrics(p.font());
+    int x = kLeft;
+    for (const LegendEntry& e : entries) {
+        const int width = e.SymbolWidth() + metrics.horizontalAdvance(e.Text);
+        if (x > kLeft && x + width > kRight) {
+            x = kLeft;
+            y += kLegendRowStep;
+        }
+        switch (e.Kind) {
+        case LegendEntry::Symbol::Line:
+            p.setPen(QPen(e.Colours.front(), 5, e.Style, Qt::FlatCap));
+            p.drawLine(x, y, x + 70, y);
+            break;
+        case LegendEntry::Symbol::Squares:
+            p.setPen(Qt::NoPen);
+            for (std::size_t i = 0; i < 3; ++i) {
+                p.setBrush(e.Colours[i % e.Colours.size()]);
+                p.drawRect(QRectF(x + 16.0 * static_cast<double>(i), y - 4, 8, 8));
+            }
+            p.setBrush(Qt::NoBrush);
+            break;
+        case LegendEntry::Symbol::Ring:
+            p.setPen(QPen(e.Colours.front(), 3));
+            p.drawEllipse(QPointF(x + SweepPlotRingRadius, y), SweepPlotRingRadius, SweepPlotRingRadius);
+            break;
+        }
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x + e.SymbolWidth(), y + (metrics.ascent() - metrics.descent()) / 2.0), e.Text);
+        x += width + kLegendGap;
+    }
+    return y;
 }
 
 }  // namespace
@@ -212,9 +280,13 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     p.setClipRect(QRect(kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1));
     DrawCurve(p, axes, without, kWithoutJupiter, Qt::DashLine);
     DrawCurve(p, axes, with, kWithJupiter, Qt::SolidLine);
+    p.restore();
+    // The marks whole, also those of the first and the last speed on the
+    // frame's edges.
     MarkNotReached(p, axes, with, kWithJupiter, SweepPlotNotReachedRows[0]);
     MarkNotReached(p, axes, without, kWithoutJupiter, SweepPlotNotReachedRows[1]);
-    p.restore();
+    MarkInsideJupiter(p, axes, with, SweepPlotNotReachedRows[0]);
+    MarkInsideJupiter(p, axes, without, SweepPlotNotReachedRows[1]);
 
     // Frame and axis titles.
     p.setPen(QPen(Qt::black, 3));
@@ -230,30 +302,34 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
     p.restore();
 
     // Legend and the presets' names below the axis title.
-    p.setFont(PlotFont(30));
     const auto reachedNone = [](const std::vector<SweepPlotPoint>& curve) {
         return !curve.empty() && std::none_of(curve.begin(), curve.end(), [](const auto& q) { return q.Years.has_value(); });
     };
+    const auto reachedAll = [](const std::vector<SweepPlotPoint>& curve) {
+        return std::all_of(curve.begin(), curve.end(), [](const auto& q) { return q.Years.has_value(); });
+    };
     const QString never = QStringLiteral(" (erreicht sie nie)");
-    int legendX = kLeft;
+    std::vector<LegendEntry> legend;
+    std::vector<QColor> unreached;
     if (!with.empty()) {
-        const QString text = QStringLiteral("mit Jupiter (swing-by)") + (reachedNone(with) ? never : QString());
-        LegendLine(p, legendX, kBottom + 140, kWithJupiter, Qt::SolidLine, text);
-        legendX += 90 + QFontMetrics(p.font()).horizontalAdvance(text) + 70;
+        legend.push_back({LegendEntry::Symbol::Line, {kWithJupiter}, Qt::SolidLine,
+                          QStringLiteral("mit Jupiter (swing-by)") + (reachedNone(with) ? never : QString())});
+        if (!reachedAll(with)) unreached.push_back(kWithJupiter);
     }
     if (!without.empty()) {
-        const QString text = QStringLiteral("ohne Jupiter") + (reachedNone(without) ? never : QString());
-        LegendLine(p, legendX, kBottom + 140, kWithoutJupiter, Qt::DashLine, text);
-        legendX += 90 + QFontMetrics(p.font()).horizontalAdvance(text) + 70;
+        legend.push_back({LegendEntry::Symbol::Line, {kWithoutJupiter}, Qt::DashLine,
+                          QStringLiteral("ohne Jupiter") + (reachedNone(without) ? never : QString())});
+        if (!reachedAll(without)) unreached.push_back(kWithoutJupiter);
     }
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        p.setBrush(i % 2 ? kWithoutJupiter : kWithJupiter);
-        p.drawRect(QRectF(legendX + i * 14, kBottom + 137, 8, 8));
+    if (!unreached.empty()) {
+        legend.push_back({LegendEntry::Symbol::Squares, unreached, Qt::NoPen,
+                          QStringLiteral("am Boden: Plutobahn nicht erreicht")});
     }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(legendX + 52, kBottom + 151), QStringLiteral("am Boden: Plutobahn nicht erreicht"));
+    if (std::any_of(points.begin(), points.end(), [](const auto& q) { return q.InsideJupiter; })) {
+        legend.push_back({LegendEntry::Symbol::Ring, {QColor(SweepPlotInsideJupiter)}, Qt::SolidLine,
+                          QStringLiteral("trifft den echten Jupiter")});
+    }
+    const int legendEnd = DrawLegend(p, legend, kBottom + 135);
     if (!key.isEmpty()) {
         // Line breaks only between two names, never inside one.
         p.setFont(PlotFont(26));
@@ -261,7 +337,7 @@ QImage DrawSweepPlot(const std::vector<SweepPlotPoint>& points, char decimalSepa
         const QFontMetrics keyMetrics(p.font());
         const QString gap = QStringLiteral("     ");
         QString line = QStringLiteral("Startszenarien:") + gap;
-        int y = kBottom + 200;
+        int y = legendEnd + 60;
         for (const QString& entry : key) {
             if (keyMetrics.horizontalAdvance(line + entry) > kRight - kLeft) {
                 p.drawText(QPoint(kLeft, y), line);

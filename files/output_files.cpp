@@ -22,7 +22,6 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-
 // Temporary files are flushed in pieces of this size during a run; what
 // remains goes out at commit.
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;

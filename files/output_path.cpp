@@ -52,4 +52,39 @@ ResolvedOutputPath ResolveOutputPath(const std::string& path, uid_t user) {
     return resolved;
 }
 
+namespace {
+
+// A file, or a name in a folder for one that does not exist yet.
+struct Place {
+    bool Found = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::string Name;  // empty for an existing file
+};
+
+Place PlaceOf(const std::string& path) {
+    Place place;
+    try {
+        const ResolvedOutputPath resolved = ResolveOutputPath(path);
+        struct stat st = resolved.Status;
+        if (!resolved.Exists) {
+            if (stat(ParentOf(resolved.Target).c_str(), &st) != 0) return place;
+            place.Name = NameOf(resolved.Target);
+        }
+        place.Found = true;
+        place.Device = st.st_dev;
+        place.Inode = st.st_ino;
+    } catch (const OutputPathError&) {
+    }
+    return place;
+}
+
+}  // namespace
+
+bool LeadToSameFile(const std::string& a, const std::string& b) {
+    const Place one = PlaceOf(a), other = PlaceOf(b);
+    return one.Found && other.Found && one.Device == other.Device && one.Inode == other.Inode &&
+           one.Name == other.Name;
+}
+
 }  // namespace raumsonde

@@ -44,6 +44,11 @@ struct ResolvedOutputPath {
 // the errno of a failing lstat, stat or readlink, or the refused link).
 ResolvedOutputPath ResolveOutputPath(const std::string& path, uid_t user = geteuid());
 
+// Whether two paths lead to the same file as ResolveOutputPath follows them:
+// the same file where both exist, the same name in the same folder where
+// neither does yet. A path that cannot be followed leads to no other's file.
+bool LeadToSameFile(const std::string& a, const std::string& b);
+
 // The folder and the name of a path: "." for a bare name, "/" at the root.
 std::string ParentOf(const std::string& path);
 std::string NameOf(const std::string& path);

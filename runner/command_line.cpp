@@ -45,15 +45,19 @@ const std::array<OptionSpec, kOptionCount> kOptions = {{
      false},
     {Option::Shard, "shard", "K/N",
      "Sweep: nur jeden N-ten Start, beginnend mit dem K-ten (K von 1 bis N), für mehrere"
-     " Rechner; --merge fügt die Teile zusammen.",
+     " Rechner; --output schreibt dann einen Teil, --merge fügt die Teile zusammen.",
      kSweep, false, false},
     {Option::Resume, "resume", "DATEI",
      "Sweep: fertige Starts laufend in DATEI festhalten; ein erneuter Aufruf mit derselben"
      " DATEI überspringt sie.",
      kSweep, false, false},
     {Option::Merge, "merge", nullptr,
-     "Die als Argumente genannten Sweep-Dateien (etwa die Teile von --shard) zu einer"
-     " zusammenfügen, nach Geschwindigkeit geordnet.",
+     "Die als Argumente genannten Teile eines Sweeps (von --shard mit --output) zur CSV-Datei des"
+     " ganzen Sweeps zusammenfügen; nur wenn alle Teile da, vollständig und unbeschädigt sind.",
+     kMerge, false, false},
+    {Option::Status, "status", nullptr,
+     "Mit --merge: nichts zusammenfügen, sondern zeigen, wie weit die genannten Teile und"
+     " Fortsetzungsdateien eines Sweeps sind.",
      kMerge, false, false},
     {Option::Plot, "plot", "DATEI",
      "Sweep oder --merge: Flugzeit bis zur Plutobahn über der Startgeschwindigkeit als PNG.", kSweep | kMerge, true,

@@ -19,9 +19,9 @@ namespace raumsonde {
 
 enum class Option {
     Preset, Speed, Jupiter, NoJupiter, DecimalSeparator, MaxSteps, Output, OrbitPng, VelocityPng,
-    Sweep, Both, Until, Jobs, Shard, Resume, Merge, Plot,
+    Sweep, Both, Until, Jobs, Shard, Resume, Merge, Status, Plot,
 };
-inline constexpr std::size_t kOptionCount = 17;
+inline constexpr std::size_t kOptionCount = 18;
 
 // The modes an option belongs to.
 enum ModeMask : unsigned { kSingle = 1, kSweep = 2, kMerge = 4, kAllModes = kSingle | kSweep | kMerge };

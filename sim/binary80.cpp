@@ -61,8 +61,9 @@ public:
 using I = Binary80Internals;
 using Kind = I::Kind;
 
-Binary80 Binary80::RoundOutOfRange(std::uint16_t sign, int exponent, U128 z) {
+Binary80 Binary80::RoundOutOfRange(std::uint16_t sign, int exponent, Wide wide) {
     if (exponent > 0x7ffe) return I::Infinity(sign);
+    U128 z = (static_cast<U128>(wide.hi) << 64) | wide.lo;
     // A denormal: the last place is that of the smallest exponent's, so z
     // moves right by 1 − exponent places, what drops out sticking to bit 0.
     const int shift = 1 - exponent;
@@ -107,9 +108,9 @@ Binary80 Binary80::MultiplySpecial(Binary80 x, Binary80 y) {
         return I::Infinity(sign);
     }
     if (a.kind == Kind::Zero || b.kind == Kind::Zero) return I::Zero(sign);
-    const U128 z = static_cast<U128>(a.significand) * b.significand;
-    const int top = static_cast<int>(z >> 127);
-    return Round(sign, a.exponent + b.exponent - kBias + top, z << (1 - top));
+    const Wide z = binary80_detail::Product(a.significand, b.significand);
+    const int top = static_cast<int>(z.hi >> 63);
+    return Round(sign, a.exponent + b.exponent - kBias + top, binary80_detail::ShiftLeft(z, 1 - top));
 }
 
 Binary80 Binary80::DivideSpecial(Binary80 x, Binary80 y) {
@@ -130,8 +131,7 @@ Binary80 Binary80::DivideSpecial(Binary80 x, Binary80 y) {
     const U128 n2 = static_cast<U128>(r1) << 64;
     const std::uint64_t q2 = static_cast<std::uint64_t>(n2 / b.significand);
     const std::uint64_t r2 = static_cast<std::uint64_t>(n2) - q2 * b.significand;
-    const U128 z = (static_cast<U128>(q1) << 64) | q2 | (r2 != 0);
-    return Round(sign, a.exponent - b.exponent + kBias - (atLeast ? 0 : 1), z);
+    return Round(sign, a.exponent - b.exponent + kBias - (atLeast ? 0 : 1), {q1, q2 | (r2 != 0)});
 }
 
 Binary80 Binary80::SqrtSpecial(Binary80 x) {

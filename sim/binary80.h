@@ -17,6 +17,15 @@
 // 15-bit biased exponent, as in the x87's memory format. Operations on normal
 // numbers whose result is normal take a short inline path; zeros, denormals,
 // infinities, NaNs, overflow and underflow go to an out-of-line one.
+//
+// The short paths compute on pairs of 64-bit words, never on a 128-bit
+// integer type: WebAssembly has no 128-bit arithmetic, and its compiler
+// turns each such product, shift or quotient into a library call. A
+// quotient is two 32-bit digits, each from one 64-bit division and at most
+// two corrections; a root starts from a double estimate and is made exact
+// by integer corrections on its remainder, so the estimate decides nothing
+// about the bits. A product with a power of two (a step of 1 s or 32 s)
+// only moves the exponent.
 #pragma once
 
 #include <cfloat>
@@ -26,6 +35,40 @@
 #include <cstring>
 
 namespace raumsonde {
+
+namespace binary80_detail {
+
+// A 128-bit unsigned integer as two words.
+struct Wide {
+    std::uint64_t hi, lo;
+};
+
+inline int LeadingZeros(Wide z) { return z.hi != 0 ? __builtin_clzll(z.hi) : 64 + __builtin_clzll(z.lo); }
+inline Wide ShiftLeft(Wide z, int n) {  // 0 ≤ n < 128
+    if (n >= 64) return {z.lo << (n - 64), 0};
+    if (n == 0) return z;
+    return {(z.hi << n) | (z.lo >> (64 - n)), z.lo << n};
+}
+inline Wide Plus(Wide a, Wide b) {
+    const std::uint64_t lo = a.lo + b.lo;
+    return {a.hi + b.hi + (lo < a.lo), lo};
+}
+inline Wide Minus(Wide a, Wide b) {  // modulo 2^128
+    return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo};
+}
+inline bool IsNegative(Wide z) { return (z.hi >> 63) != 0; }  // as a two's complement value
+
+// a·b in 32-bit pieces, on every machine alike: where no instruction gives
+// the high word (WebAssembly) this is what the product comes to anyway, and
+// the x87 comparisons then test the very code that runs there.
+inline Wide Product(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);  // < 3·2^32
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffffu)};
+}
+
+}  // namespace binary80_detail
 
 class Binary80 {
 public:
@@ -82,7 +125,8 @@ public:
     // every operation, for conversions that compute such a z themselves.
     __extension__ typedef unsigned __int128 Uint128;
     static Binary80 FromRounded(bool negative, int exponent, Uint128 z) {
-        return Round(negative ? 0x8000 : 0, exponent, z);
+        return Round(negative ? 0x8000 : 0, exponent,
+                     {static_cast<std::uint64_t>(z >> 64), static_cast<std::uint64_t>(z)});
     }
 
     friend Binary80 operator+(Binary80 a, Binary80 b) { return Add(a, b, 0); }
@@ -127,6 +171,7 @@ private:
     static constexpr std::uint64_t kIntegerBit = 0x8000000000000000ull;
     static constexpr int kBias = 16383;
     using U128 = Uint128;
+    using Wide = binary80_detail::Wide;
 
     std::uint64_t significand_;
     std::uint16_t signExponent_;
@@ -170,10 +215,12 @@ private:
     // The rounding of every operation: sign, biased exponent of bit 127 of
     // z (which is set), z the exact result's leading 128 bits with anything
     // below them ORed into bit 0.
-    static Binary80 Round(std::uint16_t sign, int exponent, U128 z) {
+    static Binary80 Round(std::uint16_t sign, int exponent, Wide z) { return Round(sign, exponent, z.hi, z.lo); }
+    // The same with z's two words apart: a pair of scalars stays in
+    // registers, where a structure would pass through memory.
+    __attribute__((always_inline)) static Binary80 Round(std::uint16_t sign, int exponent, std::uint64_t hi,
+                                                         const std::uint64_t lo) {
         if (__builtin_expect(exponent >= 1 && exponent <= 0x7ffe, 1)) {
-            std::uint64_t hi = static_cast<std::uint64_t>(z >> 64);
-            const std::uint64_t lo = static_cast<std::uint64_t>(z);
             // Ties to even: up when above half, or at half with hi odd.
             const std::uint64_t up = (lo > kIntegerBit) | ((lo == kIntegerBit) & hi);
             hi += up;
@@ -184,9 +231,9 @@ private:
             }
             return FromBits(static_cast<std::uint16_t>(sign | exponent), hi);
         }
-        return RoundOutOfRange(sign, exponent, z);
+        return RoundOutOfRange(sign, exponent, {hi, lo});
     }
-    static Binary80 RoundOutOfRange(std::uint16_t sign, int exponent, U128 z);
+    static Binary80 RoundOutOfRange(std::uint16_t sign, int exponent, Wide z);
 
     static Binary80 Add(Binary80 a, Binary80 b, std::uint16_t negateB) {
         const std::uint16_t sa = a.signExponent_, sb = b.signExponent_ ^ negateB;
@@ -218,29 +265,33 @@ private:
             ma = mb;
             mb = m;
         }
+        using namespace binary80_detail;
         const unsigned d = static_cast<unsigned>(ea - eb);
         // a's integer bit at 125: room for a carry; 62 bits below b's last
         // bit while d ≤ 62, and beyond that b is too small for a difference
         // to cancel more than one bit, so what is shifted out only sticks.
-        const U128 x = static_cast<U128>(ma) << 62;
-        U128 y = static_cast<U128>(mb) << 62;
-        if (d != 0) {
-            if (d < 128) {
-                const U128 lost = y & ((static_cast<U128>(1) << d) - 1);
-                y = (y >> d) | (lost != 0);
-            } else {
-                y = 1;
-            }
+        const Wide x{ma >> 2, ma << 62};
+        Wide y{mb >> 2, mb << 62};
+        if (d >= 128) {
+            y = {0, 1};
+        } else if (d >= 64) {
+            const unsigned e = d - 64;
+            const bool lost = y.lo != 0 || (e != 0 && (y.hi << (64 - e)) != 0);
+            y = {0, (y.hi >> e) | lost};
+        } else if (d != 0) {
+            const bool lost = (y.lo << (64 - d)) != 0;
+            y = {y.hi >> d, (y.lo >> d) | (y.hi << (64 - d)) | lost};
         }
-        U128 z;
+        Wide z;
         if (signA == signB) {
-            z = x + y;
+            z = Plus(x, y);
         } else {
-            z = x - y;
-            if (z == 0) return FromBits(0, 0);  // exact cancellation: +0 when rounding to nearest
+            z = Minus(x, y);
+            if ((z.hi | z.lo) == 0) return FromBits(0, 0);  // exact cancellation: +0 when rounding to nearest
         }
-        const int lead = Clz128(z);
-        return Round(signA, ea + 2 - lead, z << lead);
+        const int lead = LeadingZeros(z);
+        z = ShiftLeft(z, lead);
+        return Round(signA, ea + 2 - lead, z.hi, z.lo);
     }
     static Binary80 AddSpecial(std::uint16_t sa, std::uint64_t ma, std::uint16_t sb, std::uint64_t mb,
                                std::uint16_t negateB);
@@ -263,19 +314,18 @@ private:
     static Binary80 SqrtUnpacked(int exponent, std::uint64_t m) {
         const int e = exponent - kBias;
         const int odd = e & 1;
-        const U128 n = static_cast<U128>(m) << (63 + odd);  // in [2^126, 2^128)
-        const std::uint64_t q = SquareRoot128(n);
-        const U128 r = n - static_cast<U128>(q) * q;  // 0 ≤ r ≤ 2q: no halfway case
-        const std::uint64_t below = r == 0 ? 0 : r > q ? kIntegerBit | 1 : 1;
-        return Round(0, ((e - odd) >> 1) + kBias, (static_cast<U128>(q) << 64) | below);
+        // n = m·2^(63 + odd), in [2^126, 2^128).
+        const Wide n = odd != 0 ? Wide{m, 0} : Wide{m >> 1, m << 63};
+        std::uint64_t q;
+        const Wide r = SquareRoot(n, static_cast<double>(m) * (odd != 0 ? 0x1p64 : 0x1p63), q);
+        // 0 ≤ r ≤ 2q: no halfway case; above half exactly when r > q.
+        const std::uint64_t below = (r.hi | r.lo) == 0 ? 0 : r.hi != 0 || r.lo > q ? kIntegerBit | 1 : 1;
+        return Round(0, ((e - odd) >> 1) + kBias, q, below);
     }
-    // ⌊√n⌋ for n in [2^126, 2^128).
-    static std::uint64_t SquareRoot128(U128 n);
-
-    static int Clz128(U128 z) {
-        const std::uint64_t hi = static_cast<std::uint64_t>(z >> 64);
-        return hi != 0 ? __builtin_clzll(hi) : 64 + __builtin_clzll(static_cast<std::uint64_t>(z));
-    }
+    // q = ⌊√n⌋ for n in [2^126, 2^128), given n as a double; returns n − q².
+    static Wide SquareRoot(Wide n, double approximately, std::uint64_t& q);
+    // q = ⌊n / d⌋ for d ≥ 2^63 and n.hi < d (so q < 2^64); returns n − q·d.
+    static std::uint64_t Quotient(Wide n, std::uint64_t d, std::uint64_t& q);
 
     friend class Binary80Internals;
 };
@@ -285,21 +335,29 @@ static_assert(sizeof(Binary80) == 16 && alignof(Binary80) == 8,
 static_assert(std::is_trivially_copyable_v<Binary80>);
 
 inline Binary80 operator*(Binary80 a, Binary80 b) {
-    using U128 = Binary80::U128;
+    using namespace binary80_detail;
     const std::uint16_t sign = (a.signExponent_ ^ b.signExponent_) & 0x8000;
     const int ea = a.signExponent_ & 0x7fff, eb = b.signExponent_ & 0x7fff;
     if (__builtin_expect(ea - 1u < 0x7ffeu && eb - 1u < 0x7ffeu && ((a.significand_ & b.significand_) >> 63) != 0,
                          1)) {
+        const int exponent = ea + eb - Binary80::kBias;
+        // By a power of two the product is exact: the other significand at
+        // the summed exponent, where that is a normal one.
+        if ((a.significand_ == Binary80::kIntegerBit || b.significand_ == Binary80::kIntegerBit) &&
+            exponent - 1u < 0x7ffeu) {
+            return Binary80::FromBits(static_cast<std::uint16_t>(sign | exponent), a.significand_ ^ b.significand_ ^
+                                                                                       Binary80::kIntegerBit);
+        }
         // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
-        const U128 z = static_cast<U128>(a.significand_) * b.significand_;
-        const int top = static_cast<int>(z >> 127);
-        return Binary80::Round(sign, ea + eb - Binary80::kBias + top, z << (1 - top));
+        const Wide z = Product(a.significand_, b.significand_);
+        const int top = static_cast<int>(z.hi >> 63);
+        return Binary80::Round(sign, exponent + top, top != 0 ? z.hi : (z.hi << 1) | (z.lo >> 63),
+                               top != 0 ? z.lo : z.lo << 1);
     }
     return Binary80::MultiplySpecial(a, b);
 }
 
 inline Binary80 operator/(Binary80 a, Binary80 b) {
-    using U128 = Binary80::U128;
     const std::uint16_t sign = (a.signExponent_ ^ b.signExponent_) & 0x8000;
     const int ea = a.signExponent_ & 0x7fff, eb = b.signExponent_ & 0x7fff;
     if (__builtin_expect(ea - 1u < 0x7ffeu && eb - 1u < 0x7ffeu && ((a.significand_ & b.significand_) >> 63) != 0,
@@ -310,24 +368,68 @@ inline Binary80 operator/(Binary80 a, Binary80 b) {
         const bool atLeast = ma >= mb;
         const int exponent = ea - eb + Binary80::kBias - (atLeast ? 0 : 1);
         if (__builtin_expect(exponent >= 1 && exponent <= 0x7ffe, 1)) {
-            const U128 n = static_cast<U128>(ma) << (atLeast ? 63 : 64);
-            const std::uint64_t q = static_cast<std::uint64_t>(n / mb);
-            const std::uint64_t r = static_cast<std::uint64_t>(n) - q * mb;
-            return Binary80::Round(sign, exponent, (static_cast<U128>(q) << 64) | Binary80::RemainderBits(r, mb));
+            const Binary80::Wide n = atLeast ? Binary80::Wide{ma >> 1, ma << 63} : Binary80::Wide{ma, 0};
+            std::uint64_t q;
+            const std::uint64_t r = Binary80::Quotient(n, mb, q);
+            return Binary80::Round(sign, exponent, q, Binary80::RemainderBits(r, mb));
         }
     }
     return Binary80::DivideSpecial(a, b);
 }
 
-inline std::uint64_t Binary80::SquareRoot128(U128 n) {
-    // A double estimate within 2^12 of the root, one Newton step to within
-    // one of it, then the exact integer test.
-    const double estimate = std::sqrt(static_cast<double>(static_cast<std::uint64_t>(n >> 64)) * 0x1p64);
-    std::uint64_t q = estimate >= 0x1p64 ? ~0ull : static_cast<std::uint64_t>(estimate);
-    q = static_cast<std::uint64_t>((static_cast<U128>(q) + n / q) >> 1);
-    while (static_cast<U128>(q) * q > n) --q;
-    while (q != ~0ull && static_cast<U128>(q + 1) * (q + 1) <= n) ++q;
-    return q;
+// Two digits of 32 bits (Knuth's long division, as in Hacker's Delight):
+// each estimated by one 64-bit division by the divisor's high half (d ≥
+// 2^63 needs no normalising shift), then lowered at most twice until the
+// partial remainder is not negative. Every product below 2^64: a digit
+// estimate of 2^32 or more is lowered before it is multiplied.
+inline std::uint64_t Binary80::Quotient(Wide n, std::uint64_t d, std::uint64_t& q) {
+    const std::uint64_t dHigh = d >> 32, dLow = d & 0xffffffffu;
+    const std::uint64_t n1 = n.lo >> 32, n0 = n.lo & 0xffffffffu;
+    std::uint64_t q1 = n.hi / dHigh, rest = n.hi - q1 * dHigh;
+    while (q1 >> 32 != 0 || q1 * dLow > ((rest << 32) | n1)) {
+        --q1;
+        rest += dHigh;
+        if (rest >> 32 != 0) break;
+    }
+    const std::uint64_t middle = (n.hi << 32) + n1 - q1 * d;  // the partial remainder, below d
+    std::uint64_t q0 = middle / dHigh;
+    rest = middle - q0 * dHigh;
+    while (q0 >> 32 != 0 || q0 * dLow > ((rest << 32) | n0)) {
+        --q0;
+        rest += dHigh;
+        if (rest >> 32 != 0) break;
+    }
+    q = (q1 << 32) | q0;
+    return (middle << 32) + n0 - q0 * d;
+}
+
+// The same for the root: the estimate lies within 2^12 of √n, the
+// remainder n − q² of the truncated estimate below 2^78, and r / 2q gives
+// the correction within one.
+inline binary80_detail::Wide Binary80::SquareRoot(Wide n, double approximately, std::uint64_t& q) {
+    using namespace binary80_detail;
+    const double estimate = std::sqrt(approximately);
+    const double half = 0.5 / estimate;  // 1 / 2q, computed beside the product below
+    q = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
+    Wide r = Minus(n, Product(q, q));
+    // r as a two's complement value: its high word signed.
+    const double remainder = static_cast<double>(static_cast<std::int64_t>(r.hi)) * 0x1p64 + static_cast<double>(r.lo);
+    const auto c = static_cast<std::int64_t>(remainder * half);
+    if (c != 0) {
+        q += static_cast<std::uint64_t>(c);
+        r = Minus(n, Product(q, q));
+    }
+    // Until 0 ≤ r ≤ 2q, that is q² ≤ n < (q + 1)².
+    const auto twice = [](std::uint64_t v) { return Wide{v >> 63, v << 1}; };
+    while (IsNegative(r)) {
+        r = Plus(r, Minus(twice(q), {0, 1}));  // n − (q − 1)² = r + 2q − 1
+        --q;
+    }
+    for (Wide limit = twice(q); r.hi > limit.hi || (r.hi == limit.hi && r.lo > limit.lo); limit = twice(q)) {
+        r = Minus(r, Plus(limit, {0, 1}));  // n − (q + 1)² = r − 2q − 1
+        ++q;
+    }
+    return r;
 }
 
 inline Binary80 Sqrt(Binary80 x) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <new>
 #include <system_error>
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten/threading.h>
+#else
 #include <sched.h>
 #endif
 
@@ -18,7 +20,9 @@ bool SameBits(double a, double b) { return __builtin_bit_cast(std::uint64_t, a) 
 // A producer pays only with a processor of its own: on one CPU it would
 // take its time from the stepping thread.
 bool SecondProcessorAvailable() {
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    return emscripten_num_logical_cores() >= 2;
+#elif defined(__EMSCRIPTEN__)
     return false;  // a build without threads: the stepping thread computes every position itself
 #else
     cpu_set_t allowed;

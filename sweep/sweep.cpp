@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -23,7 +24,7 @@ int AvailableProcessors() {
 }
 
 SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* journal, const std::atomic<bool>& stop,
-                      const std::function<void(std::size_t, std::size_t)>& progress) {
+                      const std::function<void(std::size_t, std::size_t)>& progress, const LaunchRunner& run) {
     const std::vector<Launch> launches = ShardLaunches(settings);
     SweepOutcome outcome;
     outcome.Lines.resize(launches.size());
@@ -49,10 +50,19 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
     std::condition_variable changed;
     std::size_t done = outcome.FromJournal;
     int running = 0;
+    // The first launch in file order that failed so far; none starts after
+    // it, and each launch has its own interrupt, so that one after it stops
+    // while one before it runs on (and may fail first).
     std::size_t failedAt = launches.size();
     std::string failure;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> halt{false};
+    const std::unique_ptr<std::atomic<bool>[]> interrupt(new std::atomic<bool>[launches.size()]);
+    for (std::size_t i = 0; i < launches.size(); ++i) interrupt[i] = false;
+    // Called with the mutex held.
+    const auto interruptFrom = [&](std::size_t first) {
+        for (std::size_t i = first; i < launches.size(); ++i) interrupt[i] = true;
+    };
     jobs = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1,
                                                      std::max<std::size_t>(todo.size(), 1)));
 
@@ -61,6 +71,10 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
             const std::size_t k = next.fetch_add(1);
             if (k >= todo.size() || halt.load()) break;
             const std::size_t i = todo[k];
+            {
+                const std::lock_guard lock(mutex);
+                if (i > failedAt) break;
+            }
             RunOptions options;
             options.SpeedText = launches[i].SpeedText;
             options.JupiterOn = launches[i].JupiterOn;
@@ -72,10 +86,10 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
             // shares them with other shards), and a producer would take its
             // time from one of them. --jobs N is then N processors, no more.
             options.ComputeAhead = false;
-            options.Interrupt = &halt;
+            options.Interrupt = &interrupt[i];
             std::string line, error;
             try {
-                const RunSummary summary = RecordRun(options);
+                const RunSummary summary = run ? run(options) : RecordRun(options);
                 if (summary.Interrupted) break;
                 line = SweepLine(launches[i], summary);
                 if (journal) journal->Append(line);
@@ -86,12 +100,11 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
             }
             const std::lock_guard lock(mutex);
             if (!error.empty()) {
-                // The first launch in file order that failed is the one reported.
                 if (i < failedAt) {
                     failedAt = i;
                     failure = error;
+                    interruptFrom(i + 1);
                 }
-                halt = true;
             } else {
                 outcome.Lines[i] = std::move(line);
                 ++done;
@@ -127,12 +140,24 @@ SweepOutcome RunSweep(const SweepSettings& settings, int jobs, SweepJournal* jou
     }
     {
         std::unique_lock lock(mutex);
+        std::size_t reported = outcome.FromJournal;
+        bool first = true;
         for (;;) {
-            if (stop.load()) halt = true;
-            const std::size_t shown = done;
+            if (stop.load() && !halt.load()) {
+                halt = true;
+                interruptFrom(0);
+            }
+            const std::size_t now = done;
             const bool finished = running == 0;
             lock.unlock();
-            if (progress) progress(shown, launches.size());
+            if (progress) {
+                // Every count in turn, however many launches finished while
+                // this thread waited: what a log shows then depends on the
+                // launches done, not on how often this thread got to run.
+                if (first || reported == now) progress(reported, launches.size());
+                while (reported < now) progress(++reported, launches.size());
+                first = false;
+            }
             lock.lock();
             if (finished) break;
             changed.wait_for(lock, std::chrono::milliseconds(250));

@@ -113,7 +113,7 @@ std::string PlainText(Int128 v, long exponent, char separator) {
 
 }  // namespace
 
-std::vector<std::string> SweepSpeeds(std::string_view range, char decimalSeparator) {
+SweepGrid ReadSweepGrid(std::string_view range, char decimalSeparator) {
     const std::string rangeText(range);
     const auto malformed = [&] {
         return SweepError("Ungültiger Bereich '" + rangeText + "': erwartet wird VON:BIS:SCHRITT in m/s.");
@@ -154,10 +154,20 @@ std::vector<std::string> SweepSpeeds(std::string_view range, char decimalSeparat
         throw SweepError("Bereich '" + rangeText + "': mehr als " + std::to_string(kMaxSweepSpeeds) +
                          " Geschwindigkeiten.");
     }
-    std::vector<std::string> speeds;
-    speeds.reserve(static_cast<std::size_t>(count));
-    for (Int128 i = 0; i < count; ++i) speeds.push_back(PlainText(from + i * step, exponent, decimalSeparator));
-    return speeds;
+    SweepGrid grid;
+    grid.Speeds.reserve(static_cast<std::size_t>(count));
+    for (Int128 i = 0; i < count; ++i) grid.Speeds.push_back(PlainText(from + i * step, exponent, decimalSeparator));
+    grid.Step = PlainText(step, exponent, decimalSeparator);
+    return grid;
+}
+
+std::vector<std::string> SweepSpeeds(std::string_view range, char decimalSeparator) {
+    return ReadSweepGrid(range, decimalSeparator).Speeds;
+}
+
+std::string GridText(const SweepSettings& settings) {
+    if (settings.Speeds.empty()) return {};
+    return settings.Speeds.front() + ':' + settings.Speeds.back() + ':' + settings.Step;
 }
 
 std::vector<Launch> AllLaunches(const SweepSettings& settings) {

@@ -20,6 +20,8 @@ public:
 // The most speeds one sweep takes: far more than a sweep can compute in a
 // day on one machine, far fewer than a mistyped step would ask for.
 inline constexpr std::size_t kMaxSweepSpeeds = 100000;
+// The most shards a sweep is split into: one launch each at most.
+inline constexpr int kMaxShards = 2 * static_cast<int>(kMaxSweepSpeeds);
 
 // SweepSpeeds — the speeds FROM, FROM + STEP, ... up to TO (TO itself when
 // it lies on the grid), as texts that read like the start-speed field.
@@ -34,16 +36,28 @@ inline constexpr std::size_t kMaxSweepSpeeds = 100000;
 // or less, TO below FROM, or more than kMaxSweepSpeeds speeds.
 std::vector<std::string> SweepSpeeds(std::string_view range, char decimalSeparator);
 
+// The speeds as SweepSpeeds gives them, and the step in the same plain form.
+struct SweepGrid {
+    std::vector<std::string> Speeds;
+    std::string Step;
+};
+SweepGrid ReadSweepGrid(std::string_view range, char decimalSeparator);
+
 enum class JupiterChoice { On, Off, Both };
 
 struct SweepSettings {
     std::vector<std::string> Speeds;  // from SweepSpeeds, ascending
+    std::string Step;                 // the grid's step, as ReadSweepGrid gives it
     JupiterChoice Jupiter = JupiterChoice::Both;
     bool UntilAutoPause = true;       // else each launch runs to the horizon
     std::int64_t MaxSteps = -1;       // as for one run; -1: no limit
     char DecimalSeparator = '.';      // of the speed texts
     int Shard = 1, ShardCount = 1;    // this process runs launches Shard, Shard + ShardCount, ... (from 1)
 };
+
+// "13000:17000:25": the grid as its first and last speed and its step, the
+// same for every way of typing the same range ("1,3e4:17010:25").
+std::string GridText(const SweepSettings& settings);
 
 struct Launch {
     std::string SpeedText;

@@ -1,7 +1,8 @@
 #include "sweep_lines.h"
 
 #include <charconv>
-#include <sstream>
+#include <cmath>
+#include <map>
 
 #include "constants.h"
 #include "run_csv.h"
@@ -11,11 +12,11 @@ namespace raumsonde {
 
 const char* const kSweepCsvHeader =
     "launch_speed,jupiter,steps,autopause_time_s,autopause_years,jupiter_closest_m,jupiter_closest_time_s,"
-    "end_speed_m_s,end_sun_distance_m";
+    "end_speed_m_s,end_sun_distance_m,inside_jupiter";
 
 namespace {
 
-constexpr std::size_t kSweepFields = 9;
+constexpr std::size_t kSweepFields = 10;
 
 }  // namespace
 
@@ -66,6 +67,8 @@ std::string SweepLine(const Launch& launch, const RunSummary& summary) {
     line += ExtendedText(summary.EndSpeed);
     line += ',';
     line += ExtendedText(summary.EndSunDistance);
+    const bool inside = IsFinite(summary.Closest.Distance) && summary.Closest.Distance < JupiterEquatorialRadius;
+    line += inside ? ",1" : ",0";
     return line;
 }
 
@@ -97,17 +100,21 @@ std::vector<std::string> SweepFields(std::string_view line) {
     return fields;
 }
 
-std::vector<SweepPlotPoint> SweepPlotPoints(const std::string& csv) {
+std::vector<SweepPlotPoint> SweepPlotPoints(const std::vector<std::string>& lines,
+                                            const std::vector<std::string>& speeds) {
+    std::map<std::string, std::size_t> onGrid;
+    for (std::size_t i = 0; i < speeds.size(); ++i) onGrid.emplace(speeds[i], i);
     std::vector<SweepPlotPoint> points;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);  // the header
-    while (std::getline(lines, line)) {
+    for (const std::string& line : lines) {
         const std::vector<std::string> fields = SweepFields(line);
+        const auto place = onGrid.find(fields[0]);
+        if (place == onGrid.end()) throw SweepError("Die Geschwindigkeit '" + fields[0] + "' liegt nicht im Sweep.");
         SweepPlotPoint point{};
         const char separator = fields[0].find(',') != std::string::npos ? ',' : '.';
         point.Speed = static_cast<double>(ReadStartSpeed(fields[0], separator));
         point.JupiterOn = fields[1] == "1";
+        point.GridIndex = place->second;
+        point.InsideJupiter = fields[9] == "1";
         if (!fields[4].empty()) {
             double years = 0;
             const auto [end, error] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), years);

@@ -133,6 +133,28 @@ unnamed write:2:ENOSPC   png+stdout no_space
 named   write:2:EIO      png+stdout io_error
 EOF
 
+# A sweep's journal on such a disk: its first line, its name in the folder
+# and each launch's line are written and made durable, each checked; a
+# fault ends the sweep with the journal named and the cause.
+j="$work/journal-folder"
+while read -r spec cause; do
+    rm -rf "$j" && mkdir "$j"
+    LD_PRELOAD="$fault_shim" RAUMSONDE_FAULT_DIR="$j" RAUMSONDE_FAULT_LOG="$work/log" RAUMSONDE_FAULT="$spec" \
+        "$sim" --sweep 16100:16200:100 --jupiter --max-steps 600 --jobs 1 --resume "$j/sweep.journal" \
+        >"$work/out" 2>"$work/err"
+    rc=$?
+    check "journal, $spec: the fault was injected" grep -q '^injected' "$work/log"
+    check "journal, $spec: exit 2, nothing on stdout" test "$rc" -eq 2 -a ! -s "$work/out"
+    check "journal, $spec: the message" \
+        grep -qx "Fortsetzungsdatei '$j/sweep.journal' kann nicht geschrieben werden: ${!cause}." "$work/err"
+done <<'EOF'
+write:1:ENOSPC  no_space
+fsync:1:EIO     io_error
+dirsync:1:EIO   io_error
+write:2:EDQUOT  quota
+fsync:3:EIO     io_error
+EOF
+
 # A file system that cannot exchange two names (NFS, vfat): the old
 # versions are kept by a second name until all are in place, then dropped.
 fresh

@@ -17,12 +17,13 @@ single_line() {  # SPEED 1|0 RUNNER-ARGS...
         awk -v speed="$speed" -v j="$jupiter" '{
             for (i = 1; i <= NF; i++) { n = index($i, "="); v[substr($i, 1, n - 1)] = substr($i, n + 1) }
             t = v["autopause_time_s"] == "-1" ? "" : v["autopause_time_s"]
+            inside = v["jupiter_closest_m"] != "" && v["jupiter_closest_m"] + 0 < 71492000 ? 1 : 0
             print speed "," j "," v["steps"] "," t ",," v["jupiter_closest_m"] "," v["jupiter_closest_time_s"] "," \
-                  v["speed_m_s"] "," v["sun_distance_m"] }'
+                  v["speed_m_s"] "," v["sun_distance_m"] "," inside }'
 }
 without_years() { awk -F, -v OFS=, 'NR > 1 { $5 = ""; print }' "$1"; }
 
-header='launch_speed,jupiter,steps,autopause_time_s,autopause_years,jupiter_closest_m,jupiter_closest_time_s,end_speed_m_s,end_sun_distance_m'
+header='launch_speed,jupiter,steps,autopause_time_s,autopause_years,jupiter_closest_m,jupiter_closest_time_s,end_speed_m_s,end_sun_distance_m,inside_jupiter'
 
 # Short launches, both switches: every line is the single run's summary.
 "$sim" --sweep 16100:16300.5:100.25 --both --max-steps 12000 --decimal-separator . --jobs 2 \
@@ -66,7 +67,7 @@ check "eight speeds, both switches" test "$(wc -l <"$work/jobs1.csv")" -eq 17
 check "--jobs 1 and --jobs 3 write the same file" cmp -s "$work/jobs1.csv" "$work/jobs3.csv"
 check "a speed with a comma is quoted" grep -q '^"15250,5",1,' "$work/jobs1.csv"
 for k in 1 2 3; do "$sim" "${sweep[@]}" --shard "$k/3" --output "$work/part$k.csv" 2>/dev/null; done
-check "a shard holds every third launch" test "$(wc -l <"$work/part2.csv")" -eq 6
+check "a shard holds every third launch" test "$(tail -n1 "$work/part2.csv")" = "#Ende launches=5"
 "$sim" --merge "$work/part3.csv" "$work/part1.csv" "$work/part2.csv" --output "$work/merged.csv" 2>/dev/null
 check "merge exits 0" test $? -eq 0
 check "merged shards equal the unsharded file" cmp -s "$work/jobs1.csv" "$work/merged.csv"
@@ -131,12 +132,14 @@ bad "--speed with --sweep" "--speed gilt nicht mit --sweep" --sweep 1:2:1 --spee
 bad "--jobs without --sweep" "--jobs gilt nicht ohne --sweep" --jobs 2
 bad "--plot without --sweep" "--plot gilt nicht ohne --sweep" --plot "$work/x.png"
 bad "--merge without files" "--merge braucht mindestens eine Datei" --merge
-bad "merge of a run's CSV" "ist keine Sweep-Datei" --merge "$work/journal"
-bad "merge of overlapping shards" "steht schon in einer anderen Zeile" --merge "$work/part1.csv" "$work/part1.csv"
-bad "journal of other settings" "anderen Einstellungen" "${sweep_to_horizon[@]}" --max-steps 5 --jobs 1 \
-    --resume "$work/journal"
+bad "merge of a journal" "ist eine Fortsetzungsdatei (von --resume), kein fertiger Teil" --merge "$work/journal"
+bad "merge of a sweep's CSV" "ist schon eine fertige Sweep-CSV" --merge "$work/jobs1.csv"
+bad "merge of a shard twice" "sind beide Teil 1 von 3" --merge "$work/part1.csv" "$work/part1.csv"
+bad "journal of other settings" "gehört zu einem anderen Sweep: dort max_steps=60000, hier max_steps=5." \
+    "${sweep_to_horizon[@]}" --max-steps 5 --jobs 1 --resume "$work/journal"
 bad "an option given twice" "Die Option --jobs ist mehrfach angegeben" "${long[@]}" --jobs 2
-bad "journal as the output" "darf nicht auch --output sein" "${long[@]}" --resume "$work/j2" --output "$work/j2"
+bad "journal as the output" "Die Fortsetzungsdatei '$work/j2' ist dieselbe Datei wie die Ausgabedatei '$work/j2' (--output)" \
+    "${long[@]}" --resume "$work/j2" --output "$work/j2"
 bad "positional argument without --merge" "Unerwartetes Argument" --sweep 1:2:1 extra
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi

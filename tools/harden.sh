@@ -17,9 +17,11 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 echo "== sanitizer build ($asan)"
 cmake --preset sanitizers -B "$asan" -DRAUMSONDE_WERROR=ON >/dev/null
 cmake --build "$asan" -j"$jobs"
-# The long verification of sine and cosine (label slow) checks numbers, not
-# memory; the normal build has run it.
-ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow
+# The long verifications (label slow) and the full flight of the first
+# preset check numbers, not memory; the normal build has run them. The build
+# is -O1 with line tables only: it compiles in about two thirds of the time of
+# -O2 -g, and a report still names file and line.
+ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow -E 'FullRunOfTheFirstPreset'
 
 echo "== fuzz targets ($fuzz)"
 cmake --preset fuzz -B "$fuzz" -DRAUMSONDE_WERROR=ON >/dev/null

@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmpfr-dev fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n
           xvfb xauth
+          python3 python3-pandas  # the sweep test reads the final CSV as a CSV reader and pandas do
           dpkg-dev file lintian desktop-file-utils appstream man-db devscripts  # the Debian package and its test
           clang libclang-rt-14-dev  # the fuzz targets: clang and libFuzzer's runtime
           emscripten nodejs  # the WebAssembly build of the core and its test (tools/web.sh)

@@ -33,7 +33,13 @@ cmake --build "$native" -j"$jobs" --target core_hashes raumsonde-sim raumsonde_a
 pictures=$(cd "$native/assets/pictures" && pwd)
 emcmake cmake -S . -B "$web" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
     -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
-cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-sim-web raumsonde-page
+cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-sim-web
+# The page's core without threads (any static host can serve it), in a tree
+# of its own.
+page_build="$web/page-core"
+emcmake cmake -S . -B "$page_build" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release -DRAUMSONDE_WEB_THREADS=OFF \
+    -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
+cmake --build "$page_build" -j"$jobs" --target raumsonde-page
 
 # The site: every file the page needs, nothing from elsewhere at run time.
 site="$web/site"
@@ -43,7 +49,7 @@ rm -rf "$site"
 mkdir -p "$site/icons" "$site/fonts"
 cp web/page/site/index.html web/page/site/page.js web/page/site/worker.js web/page/site/raumsonde.css \
    web/page/site/manifest.webmanifest "$site/"
-cp "$web/web/page/raumsonde-core.js" "$web/web/page/raumsonde-core.wasm" "$site/"
+cp "$page_build/web/page/raumsonde-core.js" "$page_build/web/page/raumsonde-core.wasm" "$site/"
 cp "$pictures/info_page.png" "$site/"
 cp "$pictures"/web/raumsonde-*.png "$site/icons/"
 cp "$fonts/DejaVuSansCondensed.ttf" "$fonts/DejaVuSansCondensed-Bold.ttf" "$site/fonts/"

@@ -1,7 +1,11 @@
 #include "controls.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "chart_image.h"
 #include "orbit_chart.h"
@@ -106,6 +110,102 @@ void FocusRing::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(r.left(), r.bottom() - kWidth + 1, r.width(), kWidth), kColour);
     painter.fillRect(QRect(r.left(), r.top(), kWidth, r.height()), kColour);
     painter.fillRect(QRect(r.right() - kWidth + 1, r.top(), kWidth, r.height()), kColour);
+}
+
+namespace {
+
+// The room a line edit gives its text, as its own painting computes it: the
+// style's contents rectangle less the text margins and the edit's 2-px
+// margin on either side.
+QRect TextRoom(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (field->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    constexpr int kEditMargin = 2;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    return contents.marginsRemoved(field->textMargins()).adjusted(kEditMargin, 0, -kEditMargin, 0);
+}
+
+// Whether `text` shows whole in `room` at `font`; one pixel goes to the
+// cursor, as in the edit's own layout.
+bool FitsIn(const QString& text, const QFont& font, const QRect& room) {
+    return QFontMetrics(font).horizontalAdvance(text) + 1 <= room.width();
+}
+
+}  // namespace
+
+ReadoutFit::ReadoutFit(QLineEdit* field) : QObject(field), field_(field), designed_(field->font()) {
+    setObjectName(QStringLiteral("ReadoutFit"));
+    mark_ = new QLabel(QStringLiteral("…"), field);
+    mark_->setObjectName(QStringLiteral("Ellipsis"));
+    mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_->setAutoFillBackground(true);
+    mark_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette palette = mark_->palette();
+    palette.setColor(QPalette::Window, field->palette().color(QPalette::Base));
+    palette.setColor(QPalette::WindowText, field->palette().color(QPalette::Text));
+    mark_->setPalette(palette);
+    mark_->hide();
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textChanged, this, &ReadoutFit::Fit);
+}
+
+bool ReadoutFit::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == field_) {
+        switch (e->type()) {
+        case QEvent::FocusOut:
+            // Back to the beginning, as a readout is shown.
+            field_->deselect();
+            field_->setCursorPosition(0);
+            [[fallthrough]];
+        case QEvent::FocusIn:
+        case QEvent::Resize:
+            // After the edit has handled the event itself.
+            QMetaObject::invokeMethod(this, &ReadoutFit::Mark, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void ReadoutFit::Fit() {
+    const QString text = field_->text();
+    const QRect room = TextRoom(field_);
+    QFont font = designed_;
+    for (int size = designed_.pixelSize(); size > kMinPixelSize && !FitsIn(text, font, room); --size)
+        font.setPixelSize(size - 1);
+    field_->setFont(font);
+    mark_->setFont(font);
+    field_->setToolTip(FitsIn(text, font, room) ? QString() : text);
+    Mark();
+}
+
+void ReadoutFit::Mark() {
+    const QString text = field_->text();
+    const QRect room = TextRoom(field_);
+    if (field_->hasFocus() || FitsIn(text, field_->font(), room)) {
+        mark_->hide();
+        return;
+    }
+    const QFontMetrics metrics(field_->font());
+    const int ellipsis = metrics.horizontalAdvance(mark_->text());
+    qsizetype shown = text.size();
+    while (shown > 0 && metrics.horizontalAdvance(text.left(shown)) + ellipsis > room.width()) --shown;
+    // The mark covers everything after the last whole character shown; the
+    // edit draws its text from the room's left edge while its cursor is at
+    // the beginning.
+    const int left = room.left() + metrics.horizontalAdvance(text.left(shown));
+    const QRect contents = room.adjusted(0, 0, 2, 0);
+    mark_->setGeometry(left, contents.top(), contents.right() + 1 - left, contents.height());
+    mark_->show();
+    mark_->raise();
 }
 
 Panel::Panel(QWidget* parent, bool bevel) : QFrame(parent) {

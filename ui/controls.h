@@ -4,12 +4,16 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 #include "pixel_mapping.h"
+
+class QLabel;
+class QLineEdit;
 
 namespace raumsonde {
 
@@ -77,6 +81,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// Keeps a read-only readout from showing a misleading piece of its text.
+// A text wider than its field ("1,9047E05" in the distance field) is first
+// shown in a smaller font, down to kMinPixelSize; if even that is too wide,
+// the field shows the text's beginning up to the last whole character that
+// leaves room for a "…" after it, never a prefix that reads as another
+// number ("1,9047E0"). The field keeps the whole text, so copying it and
+// screen readers get the whole value, and its tool tip shows it. While the
+// field has the focus it scrolls as any edit field does, without the "…".
+class ReadoutFit : public QObject {
+public:
+    static constexpr int kMinPixelSize = 9;  // px, from the readouts' 13
+
+    // Watches `field`, whose font now is its designed one; owned by it.
+    explicit ReadoutFit(QLineEdit* field);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Fit();
+    void Mark();
+    QLineEdit* field_;
+    QFont designed_;
+    QLabel* mark_;
 };
 
 // A panel: filled with the palette's window colour, with an optional raised

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 #include "calendar.h"
@@ -302,6 +303,12 @@ bool TForm1::event(QEvent* e) {
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     Shape1->setGeometry(rect());
+    // The info page reaches 713 px down. On a screen too low for it (1280 ×
+    // 720 with a title bar), "Simulation" rises over the blank foot of the
+    // picture, so that it stays whole and the mouse can still leave the page.
+    constexpr int kDesignedTop = 668, kGapBelow = 10;
+    Button7->move(Button7->x(),
+                  std::max(0, std::min(kDesignedTop, height() - Panel5->y() - kGapBelow - Button7->height())));
     QWidget::resizeEvent(e);
 }
 
@@ -339,8 +346,7 @@ void TForm1::ResetSimulation() {
     PumpEvents();
     PumpEvents();
     State.Paused = false;
-    Hide(Button5);
-    Button4->show();
+    Swap(Button5, Button4);
     Edit2->clear();
     Edit3->clear();
     orbitChart_.DrawOrbitLabels();
@@ -368,14 +374,12 @@ void TForm1::Button3Click() { ResetSimulation(); }
 
 void TForm1::Button4Click() {
     State.Paused = true;
-    Hide(Button4);
-    Button5->show();
+    Swap(Button4, Button5);
 }
 
 void TForm1::Button5Click() {
     State.Paused = false;
-    Hide(Button5);
-    Button4->show();
+    Swap(Button5, Button4);
 }
 
 void TForm1::Button6Click() {
@@ -387,7 +391,9 @@ void TForm1::Button6Click() {
 void TForm1::Button7Click() {
     Panel5->hide();
     PumpEvents();
-    Focus(Button1);
+    // Back to a paused flight, Enter must continue it: on START it would
+    // throw the flight away and start again from the launch.
+    Focus(RunInProgress() && State.Paused ? static_cast<QWidget*>(Button5) : Button1);
 }
 
 void TForm1::Button8Click() {}
@@ -428,6 +434,15 @@ void TForm1::Hide(QWidget* control) {
     // press nothing.
     if (control->hasFocus()) control->clearFocus();
     control->hide();
+}
+
+void TForm1::Swap(QWidget* hiding, QWidget* showing) {
+    // The pair shares one place: a focus on the button going away passes to
+    // the one taking its place, so Enter and Space go on working there.
+    const bool hadFocus = hiding->hasFocus();
+    showing->show();
+    if (hadFocus) Focus(showing);
+    Hide(hiding);
 }
 
 void TForm1::Focus(QWidget* control) {

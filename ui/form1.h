@@ -150,6 +150,7 @@ private:
     void PumpEvents();
     void Focus(QWidget* control);
     void Hide(QWidget* control);
+    void Swap(QWidget* hiding, QWidget* showing);
     void ShowFailure(const std::string& message);
     void ApplyPreset(const LaunchPreset& preset);
     char DecimalSeparator() const;

@@ -13,7 +13,10 @@ namespace raumsonde {
 
 void TForm1::SetUpKeyboard() {
     // Read-only, but reachable: a user may want to copy a value.
-    for (QLineEdit* e : {Edit2, Edit3, Edit5, Edit4, Edit7, Edit8}) e->setFocusPolicy(Qt::StrongFocus);
+    for (QLineEdit* e : {Edit2, Edit3, Edit5, Edit4, Edit7, Edit8}) {
+        e->setFocusPolicy(Qt::StrongFocus);
+        new ReadoutFit(e);
+    }
     // Left/Right a step, Home slowest, End fastest. A scroll bar's keys are
     // inverted by default (made for scrolling a page, where Left moves the
     // view, not the slider); here Left must move the slider left.
@@ -116,7 +119,7 @@ void TForm1::SelectNeighbour(QRadioButton* from, bool forward) {
 void TForm1::ShowReadout(QLineEdit* field, const QString& text) {
     field->setText(text);
     // A text longer than its field shows its beginning, as a read-only
-    // field should: the leading digits carry the magnitude.
+    // field should; ReadoutFit marks where it is cut.
     field->setCursorPosition(0);
 }
 

@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 #include "command_line.h"
+#include "error_box.h"
 #include "form1.h"
 #include "look.h"
 #include "qt_german.h"
@@ -23,12 +26,21 @@ QStringList Arguments(int argc, char* argv[]) {
     return arguments;
 }
 
+void Note(const QString& text) {
+    if (!text.isEmpty()) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+QSizeF AvailableScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? QSizeF(screen->availableGeometry().size()) : QSizeF();
+}
+
 // The window does not scroll: a zoom at which START lies below the screen's
 // edge would leave the user a picture of the chart's upper left corner (as
 // "200 %" on a 1920 × 1080 projector). The screen's size is known only to
 // an application object, so a first one looks before the real one starts
 // with the zoom in place.
-void FitZoomToScreen(double& zoom) {
+double ZoomForScreen(double requested) {
     QSizeF available;
     {
         qunsetenv("QT_SCALE_FACTOR");  // the screen as it is; ours comes after
@@ -37,20 +49,13 @@ void FitZoomToScreen(double& zoom) {
         QByteArray name = QByteArrayLiteral("raumsonde");
         probeArgv[0] = name.data();
         QGuiApplication probe(probeArgc, probeArgv);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) available = screen->availableGeometry().size();
+        available = AvailableScreen();
     }
-    if (available.isEmpty()) return;
-    const double fitting = raumsonde::FittingZoom(zoom, available);
-    if (fitting >= zoom) return;
-    const auto german = [](double v) { return QString::number(v, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')); };
-    const QString note = QStringLiteral("Hinweis: Zoom %1 ist zu groß für diesen Bildschirm (%2 × %3); das Fenster "
-                                        "öffnet mit Zoom %4.")
-                             .arg(german(zoom))
-                             .arg(available.width())
-                             .arg(available.height())
-                             .arg(german(fitting));
-    std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
-    zoom = fitting;
+    // No screen to measure: the factor asked for, whole.
+    if (available.isEmpty()) return std::floor(requested);
+    const raumsonde::ZoomChoice choice = raumsonde::ChooseZoom(requested, available);
+    Note(choice.Note);
+    return choice.Zoom;
 }
 
 }  // namespace
@@ -82,17 +87,33 @@ int main(int argc, char* argv[]) {
             break;
         }
     }
-    if (line.Zoom && *line.Zoom > raumsonde::kMinZoom) FitZoomToScreen(*line.Zoom);
+    // The pictures are drawn without smoothing, so that a chart pixel
+    // becomes a sharp square; at a factor that is not whole, neighbouring
+    // squares would differ by a screen pixel and one-pixel lines and letters
+    // would look uneven. So the desktop's own scaling is taken whole too
+    // (down, so that the window keeps fitting), and the zoom is.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    Note(line.Note);
+    const bool zoomed = line.Zoom && *line.Zoom > raumsonde::kMinZoom;
+    const double zoom = zoomed ? ZoomForScreen(*line.Zoom) : raumsonde::kMinZoom;
     // Qt scales the whole window by this factor: positions and sizes stay in
-    // the designed pixels, fonts and pictures grow with them. Pictures are
-    // drawn without smoothing, so at whole factors each chart pixel becomes a
-    // sharp square.
-    if (line.Zoom) qputenv("QT_SCALE_FACTOR", QByteArray::number(*line.Zoom, 'g', 17));
+    // the designed pixels, fonts and pictures grow with them.
+    if (line.Zoom) qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom, 'g', 17));
 
     QApplication app(argc, argv);
     raumsonde::LoadGermanQtTexts(app);
     raumsonde::ApplyLook(app);
+    // Unzoomed, the screen may still be too small for the whole window.
+    if (const QSizeF available = AvailableScreen(); !zoomed && !available.isEmpty())
+        Note(raumsonde::ChooseZoom(raumsonde::kMinZoom, available).Note);
     raumsonde::TForm1 Form1;
     Form1.showMaximized();
+    // A setting left aside is told where the user looks: a start from the
+    // desktop's menu has no terminal.
+    if (!line.Note.isEmpty())
+        QTimer::singleShot(0, &Form1, [&Form1, &line] {
+            raumsonde::ShowMessageBox(&Form1, raumsonde::MessageKind::Warning,
+                                      raumsonde::ProgramTitle(QCoreApplication::applicationFilePath()), line.Note);
+        });
     return app.exec();
 }

@@ -85,6 +85,10 @@ int main(int argc, char* argv[]) {
         Fail(e.what());
     }
 
+    // The planets are computed ahead on a second worker, as on a second
+    // thread natively, where the process may use a second processor.
+    options.ComputeAhead = raumsonde::node::Processors() >= 2;
+
     // Checked before the run, so that a bad path fails at once.
     std::optional<raumsonde::NodeOutput> csv;
     try {

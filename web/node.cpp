@@ -9,6 +9,10 @@ namespace {
 EM_JS(int, NodeEffectiveUser, (), { return process.geteuid(); });
 EM_JS(int, NodeEffectiveGroup, (), { return process.getegid(); });
 EM_JS(int, NodeUmask, (), { return process.umask(); });
+EM_JS(int, NodeProcessors, (), {
+    const os = require("os");
+    return os.availableParallelism ? os.availableParallelism() : os.cpus().length;
+});
 EM_JS(int, NodeDecimalSeparator, (), {
     const env = process.env;
     const locale = env.LC_ALL || env.LC_NUMERIC || env.LANG || "";
@@ -40,6 +44,7 @@ namespace raumsonde::node {
 uid_t EffectiveUser() { return static_cast<uid_t>(NodeEffectiveUser()); }
 gid_t EffectiveGroup() { return static_cast<gid_t>(NodeEffectiveGroup()); }
 mode_t Umask() { return static_cast<mode_t>(NodeUmask()); }
+int Processors() { return NodeProcessors(); }
 char DecimalSeparator() { return static_cast<char>(NodeDecimalSeparator()); }
 int Sync(int fd) { return NodeSync(fd); }
 void HoldSignals() { NodeHoldSignals(); }

@@ -10,6 +10,9 @@ namespace raumsonde::node {
 uid_t EffectiveUser();
 gid_t EffectiveGroup();
 mode_t Umask();
+// The processors this process may use (its affinity counted, where node
+// knows it).
+int Processors();
 // ',' or '.', as the desktop runner takes it from the locale (LC_ALL,
 // LC_NUMERIC, LANG): the locale's own separator, '.' for C and POSIX.
 char DecimalSeparator();

@@ -202,7 +202,8 @@ async function main() {
       expect(await page.isHidden('#Button4'), '"Pause" hidden at the auto-pause');
       looked.push(await expectReadoutsOfTheirSample(page, flight.lines));
       expectEqual(looked[2], 9396000, 'the last sample before the auto-pause');
-      await page.keyboard.press('Enter');  // "Weiter"
+      await page.keyboard.press('Enter');  // "Weiter", which hands the focus to "Pause"
+      expectEqual(await activeId(page), 'Button4', 'the focus after "Weiter"');
       await page.waitForFunction(() => document.body.dataset.run === 'idle', null, { timeout: 60000 });
       looked.push(await expectReadoutsOfTheirSample(page, flight.lines));
       expectEqual(looked[3], FlightLimit, 'the last sample at the step limit');

@@ -17,8 +17,8 @@ class CommandLineTest : public QObject {
 private slots:
     void decide_data();
     void decide();
-    void fitToScreen_data();
-    void fitToScreen();
+    void chooseZoom_data();
+    void chooseZoom();
 };
 
 void CommandLineTest::decide_data() {
@@ -27,16 +27,25 @@ void CommandLineTest::decide_data() {
     QTest::addColumn<Action>("action");
     QTest::addColumn<double>("zoom");  // 0: none
     QTest::addColumn<QString>("text");  // the message, or a part of the help
+    QTest::addColumn<QString>("note");  // the note on a setting left aside
 
     const auto row = [](const char* name, QStringList args, const char* env, Action action, double zoom,
-                        const char* text = "") {
+                        const char* text = "", const QString& note = {}) {
         args.prepend(QStringLiteral("raumsonde"));
-        QTest::newRow(name) << args << QString::fromUtf8(env) << action << zoom << QString::fromUtf8(text);
+        QTest::newRow(name) << args << QString::fromUtf8(env) << action << zoom << QString::fromUtf8(text) << note;
     };
     const auto bad = [&row](const char* name, QStringList args, const char* env, const char* value, const char* where) {
-        const QString text = QStringLiteral("Ungültiger Zoomfaktor '%1' (%2): erlaubt sind Zahlen von 1 bis 4, etwa 1,5 oder 2.")
+        const QString text = QStringLiteral("Ungültiger Zoomfaktor '%1' (%2): erlaubt sind Zahlen von 1 bis 4, etwa 2 oder 3.")
                                  .arg(QString::fromUtf8(value), QString::fromLatin1(where));
         row(name, args, env, Action::Fail, 0, text.toUtf8().constData());
+    };
+    // A bad environment value: the window opens unzoomed, with this note.
+    const auto ignored = [&row](const char* name, QStringList args, const char* value) {
+        const QString note = QStringLiteral("Hinweis: Ungültiger Zoomfaktor '%1' in der Umgebungsvariablen "
+                                            "RAUMSONDE_ZOOM bleibt unbeachtet; erlaubt sind Zahlen von 1 bis 4, "
+                                            "etwa 2 oder 3. Das Fenster öffnet ohne Zoom.")
+                                 .arg(QString::fromUtf8(value));
+        row(name, args, value, Action::Run, 0, "", note);
     };
     row("nothing", {}, "", Action::Run, 0);
     row("zoom 2", {"--zoom", "2"}, "", Action::Run, 2);
@@ -65,11 +74,15 @@ void CommandLineTest::decide_data() {
     row("environment 2", {}, "2", Action::Run, 2);
     row("environment 1,5", {}, "1,5", Action::Run, 1.5);
     row("environment with blanks", {}, " 2 ", Action::Run, 2);
-    bad("environment not a number", {}, "groß", "groß", "RAUMSONDE_ZOOM");
-    bad("environment too large", {}, "9", "9", "RAUMSONDE_ZOOM");
+    ignored("environment not a number", {}, "groß");
+    ignored("environment too large", {}, "9");
+    ignored("environment in percent, as a menu would say it", {}, "150%");
+    ignored("environment with a unit", {}, "2x");
+    row("version with a bad environment: not looked at", {"--version"}, "abc", Action::Version, 0);
     row("option wins over the environment", {"--zoom", "1.5"}, "3", Action::Run, 1.5);
     row("option wins over a bad environment", {"--zoom", "2"}, "abc", Action::Run, 2);
     bad("a bad option is not saved by the environment", {"--zoom", "9"}, "2", "9", "--zoom");
+    bad("a bad option stays an error beside a bad environment", {"--zoom", "2x"}, "2x", "2x", "--zoom");
     row("help", {"--help"}, "", Action::Help, 0, "--zoom <F>");
     row("help names the environment", {"-h"}, "", Action::Help, 0, "RAUMSONDE_ZOOM");
     row("help before a bad zoom", {"--zoom", "9", "--help"}, "", Action::Help, 0, "Fenster um den Faktor F");
@@ -85,7 +98,9 @@ void CommandLineTest::decide() {
     QFETCH(Action, action);
     QFETCH(double, zoom);
     QFETCH(QString, text);
+    QFETCH(QString, note);
     const WindowCommandLine line = ParseWindowCommandLine(arguments, environment);
+    QCOMPARE(line.Note, note);
     QCOMPARE(line.What, action);
     if (zoom > 0) {
         QVERIFY(line.Zoom);
@@ -97,31 +112,53 @@ void CommandLineTest::decide() {
     else QVERIFY2(line.Text.contains(text), qPrintable(line.Text));
 }
 
-void CommandLineTest::fitToScreen_data() {
+void CommandLineTest::chooseZoom_data() {
     QTest::addColumn<double>("requested");
     QTest::addColumn<QSizeF>("available");  // the screen's free area, unscaled
-    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QString>("note");
     // The designed window with its margin is 1016 × 721, plus 40 for the title bar.
-    QTest::newRow("200 % on a 1920 × 1080 projector") << 2.0 << QSizeF(1920, 1080) << 1.44;
-    QTest::newRow("150 % on a 1920 × 1080 projector") << 1.5 << QSizeF(1920, 1080) << 1.44;
-    QTest::newRow("1.4 fits 1920 × 1080 as asked") << 1.4 << QSizeF(1920, 1080) << 1.4;
-    QTest::newRow("200 % with a 48-px panel at 1920 × 1080") << 2.0 << QSizeF(1920, 1032) << 1.37;
-    QTest::newRow("200 % on 2560 × 1440") << 2.0 << QSizeF(2560, 1440) << 1.94;
-    QTest::newRow("200 % on 4K") << 2.0 << QSizeF(3840, 2160) << 2.0;
-    QTest::newRow("400 % on 4K: the width decides") << 4.0 << QSizeF(3840, 2160) << 2.94;
-    QTest::newRow("a narrow screen: the width decides") << 2.0 << QSizeF(1280, 1600) << 1.25;
-    QTest::newRow("exactly enough for 2") << 2.0 << QSizeF(2032, 1482) << 2.0;
-    QTest::newRow("one pixel short of 2") << 2.0 << QSizeF(2032, 1481) << 1.99;
-    QTest::newRow("150 % on 1366 × 768: no room") << 1.5 << QSizeF(1366, 768) << 1.0;
-    QTest::newRow("a screen smaller than the design stays at 1") << 2.0 << QSizeF(800, 600) << 1.0;
-    QTest::newRow("an odd factor that fits stays as it is") << 1.237 << QSizeF(3840, 2160) << 1.237;
+    const QString tooLarge = QStringLiteral("Hinweis: Zoom %1 ist zu groß für diesen Bildschirm (%2); das Fenster öffnet mit Zoom %3.");
+    const QString rounded = QStringLiteral("Hinweis: Zoom %1 wird auf %2 abgerundet: nur bei ganzen Faktoren werden alle Bildpunkte der Bilder gleich groß.");
+    const QString tooSmall = QStringLiteral("Hinweis: Dieser Bildschirm (%1) ist zu klein für das ganze Fenster; es ist %2 abgeschnitten.%3");
+    const QString rises = QStringLiteral(" Die Schaltfläche „Simulation“ rückt auf der Infoseite nach oben.");
+    QTest::newRow("200 % on a 1920 × 1080 projector") << 2.0 << QSizeF(1920, 1080) << 1
+                                                       << tooLarge.arg(QStringLiteral("2"), QStringLiteral("1920 × 1080"), QStringLiteral("1"));
+    QTest::newRow("1,5 fits 1920 × 1080 only as 1") << 1.5 << QSizeF(1920, 1080) << 1
+                                                    << rounded.arg(QStringLiteral("1,5"), QStringLiteral("1"));
+    QTest::newRow("200 % on 2560 × 1440") << 2.0 << QSizeF(2560, 1440) << 1
+                                          << tooLarge.arg(QStringLiteral("2"), QStringLiteral("2560 × 1440"), QStringLiteral("1"));
+    QTest::newRow("200 % on 4K") << 2.0 << QSizeF(3840, 2160) << 2 << QString();
+    QTest::newRow("400 % on 4K: the height decides") << 4.0 << QSizeF(3840, 2160) << 2
+                                                      << tooLarge.arg(QStringLiteral("4"), QStringLiteral("3840 × 2160"), QStringLiteral("2"));
+    QTest::newRow("2,5 on 4K: rounded down") << 2.5 << QSizeF(3840, 2160) << 2
+                                             << rounded.arg(QStringLiteral("2,5"), QStringLiteral("2"));
+    QTest::newRow("3 on a 5K screen") << 3.0 << QSizeF(5120, 2880) << 3 << QString();
+    QTest::newRow("a narrow screen: the width decides") << 2.0 << QSizeF(2000, 3000) << 1
+                                                        << tooLarge.arg(QStringLiteral("2"), QStringLiteral("2000 × 3000"), QStringLiteral("1"));
+    QTest::newRow("exactly enough for 2") << 2.0 << QSizeF(2032, 1482) << 2 << QString();
+    QTest::newRow("one pixel short of 2") << 2.0 << QSizeF(2032, 1481) << 1
+                                          << tooLarge.arg(QStringLiteral("2"), QStringLiteral("2032 × 1481"), QStringLiteral("1"));
+    QTest::newRow("1 on 1366 × 768: it fits") << 1.0 << QSizeF(1366, 768) << 1 << QString();
+    QTest::newRow("exactly enough for 1") << 1.0 << QSizeF(1016, 761) << 1 << QString();
+    QTest::newRow("1 on 1280 × 720: the info page is cut") << 1.0 << QSizeF(1280, 720) << 1
+                                                           << tooSmall.arg(QStringLiteral("1280 × 720"), QStringLiteral("unten"), rises);
+    QTest::newRow("1 on 1000 × 900: cut at the right") << 1.0 << QSizeF(1000, 900) << 1
+                                                       << tooSmall.arg(QStringLiteral("1000 × 900"), QStringLiteral("rechts"), QString());
+    QTest::newRow("2 on 800 × 600: stays at 1, cut twice")
+        << 2.0 << QSizeF(800, 600) << 1
+        << tooLarge.arg(QStringLiteral("2"), QStringLiteral("800 × 600"), QStringLiteral("1")) + QLatin1Char('\n') +
+               tooSmall.arg(QStringLiteral("800 × 600"), QStringLiteral("unten und rechts"), rises);
 }
 
-void CommandLineTest::fitToScreen() {
+void CommandLineTest::chooseZoom() {
     QFETCH(double, requested);
     QFETCH(QSizeF, available);
-    QFETCH(double, zoom);
-    QCOMPARE(raumsonde::FittingZoom(requested, available), zoom);
+    QFETCH(int, zoom);
+    QFETCH(QString, note);
+    const raumsonde::ZoomChoice choice = raumsonde::ChooseZoom(requested, available);
+    QCOMPARE(choice.Zoom, zoom);
+    QCOMPARE(choice.Note, note);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -21,6 +21,8 @@
 #include "form1.h"
 #include "look.h"
 #include "orbit_chart.h"
+#include "pictures.h"
+#include "run_script.h"
 
 using raumsonde::TForm1;
 
@@ -48,37 +50,69 @@ raumsonde::RgbImage LabelledOrbitBackground() {
     return chart.Picture();
 }
 
-void At(TForm1& f, int ms, std::function<void()> action) { QTimer::singleShot(ms, &f, std::move(action)); }
+using raumsonde::testing::Samples;
+using raumsonde::testing::Script;
+using raumsonde::testing::Stop;
 
 // Leaves a first run's trail and curve, brings the window into `from`,
-// issues `command` and looks twice. Any run still going is then stopped.
-Observed Issue(TForm1& f, From from, const std::function<void()>& command) {
+// issues `command` and looks twice: at the next event processing, and once
+// the window has shown what it does next (the run took two more samples, was
+// seen paused, or ended). Any run still going is then stopped.
+Observed Issue(TForm1& f, From from, const std::function<void()>& command, bool startsARun) {
     Observed seen;
     std::int32_t before = 0, first = 0;
-    At(f, 0, [&] { f.Button1->click(); });           // the first run
-    At(f, 40, [&] { f.State.Time = raumsonde::StopMarkerTime; });
-    if (from == From::Stepping || from == From::Paused) At(f, 80, [&] { f.Button1->click(); });
-    if (from == From::Paused || from == From::IdleFlagSet) At(f, 120, [&] { f.Button4->click(); });
-    At(f, 160, [&] {
+    int pausesSeen = 0, pausesAtFirst = 0;
+    f.OnPausedSeen = [&] { ++pausesSeen; };
+    Script script;
+    script.Begin([&] { f.Button1->click(); });  // the first run
+    script.Then([&] { return Samples(f) >= 2; }, [&] { Stop(f); });
+    if (from == From::Stepping || from == From::Paused)
+        script.Begin([&] { return !f.RunInProgress(); }, [&] { f.Button1->click(); });
+    if (from == From::Paused)
+        script.Then([&] { return f.RunInProgress() && Samples(f) >= 1; }, [&] { f.Button4->click(); });
+    if (from == From::IdleFlagSet) script.Then([&] { return !f.RunInProgress(); }, [&] { f.Button4->click(); });
+    const auto ready = [&] {
+        switch (from) {
+        case From::Idle: return !f.RunInProgress();
+        case From::IdleFlagSet: return !f.RunInProgress() && f.State.Paused;
+        case From::Stepping: return f.RunInProgress() && Samples(f) >= 1;
+        case From::Paused: return f.RunInProgress() && pausesSeen > 0;
+        }
+        return false;
+    };
+    const auto issue = [&] {
         // A count no run of 100 years reaches: a new run starts from 0.
         if (f.RunInProgress()) f.State.StepCount = 1'500'000'000;
         before = f.State.StepCount;
         command();
+    };
+    if (startsARun) script.Begin(ready, issue);
+    else script.Then(ready, issue);
+    script.Then([&] {
+        first = f.State.StepCount;
+        pausesAtFirst = pausesSeen;
     });
-    At(f, 220, [&] { first = f.State.StepCount; });
-    At(f, 280, [&] {
-        seen.InRun = f.RunInProgress();
-        seen.Paused = f.State.Paused;
-        seen.ContinueShown = !f.Button5->isHidden() && f.Button4->isHidden();
-        seen.Stepping = f.State.StepCount != first;
-        seen.NewRun = first < before;
-        seen.OrbitClean = f.OrbitChartPicture().Picture() == LabelledOrbitBackground();
-        seen.VelocityClean = f.VelocityChartPicture().Picture() == raumsonde::BuiltInChartPictures().Velocity;
-        seen.SpeedCleared = f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty();
-        seen.Closed = !f.isVisible();
-        f.State.Time = raumsonde::StopMarkerTime;
-    });
-    QTest::qWait(400);
+    script.Then(
+        [&] {
+            return !f.RunInProgress() || pausesSeen > pausesAtFirst ||
+                   f.State.StepCount - first >= 2 * raumsonde::SampleInterval;
+        },
+        [&] {
+            seen.InRun = f.RunInProgress();
+            seen.Paused = f.State.Paused;
+            seen.ContinueShown = !f.Button5->isHidden() && f.Button4->isHidden();
+            seen.Stepping = f.State.StepCount != first;
+            seen.NewRun = first < before;
+            seen.OrbitClean = f.OrbitChartPicture().Picture() == LabelledOrbitBackground();
+            seen.VelocityClean =
+                f.VelocityChartPicture().Picture() == raumsonde::BuiltInChartPictures().Velocity;
+            seen.SpeedCleared = f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty();
+            seen.Closed = !f.isVisible();
+            Stop(f);
+        });
+    script.Then([&] { return !f.RunInProgress(); }, [] {});
+    script.Run();
+    f.OnPausedSeen = nullptr;
     return seen;
 }
 
@@ -158,7 +192,10 @@ void CommandsTest::runActivityTable() {
         init();
         // "Löschen" is reached on the velocity page.
         if (std::strncmp(row.Name, "Löschen", std::strlen("Löschen")) == 0) form_->RadioButton2->click();
-        const Observed seen = Issue(*form_, row.Start, [&] { row.Command(*form_); });
+        // Only START from idle starts a run in which the looks are taken;
+        // a START during a run returns at once.
+        const bool startsARun = row.Start == From::Idle && std::strncmp(row.Name, "START", 5) == 0;
+        const Observed seen = Issue(*form_, row.Start, [&] { row.Command(*form_); }, startsARun);
         const Observed& want = row.Expected;
         const QByteArray name = row.Name;
         QVERIFY2(seen.InRun == want.InRun, name + ": run in progress");
@@ -204,11 +241,14 @@ void CommandsTest::pageTable() {
             }
         };
         if (inRun) {
-            At(*form_, 30, [&] {
+            Script script;
+            script.Then([&] { return Samples(*form_) >= 1; }, [&] {
                 walk();
-                form_->State.Time = raumsonde::StopMarkerTime;
+                Stop(*form_);
             });
+            script.Start();
             form_->Button1->click();
+            QVERIFY(script.Done());
         } else {
             walk();
         }
@@ -225,20 +265,23 @@ void CommandsTest::autoPauseOnceThenEnterContinues() {
     std::set<std::int32_t> pausedAt;  // the loop may look at one pause several times
     bool focusOnContinue = false;
     std::int32_t stepsAtPause = 0;
-    form_->OnPausedSeen = [&] {
-        pausedAt.insert(form_->State.StepCount);
-        if (pausedAt.size() > 1 || stepsAtPause != 0) return;
+    form_->OnPausedSeen = [&] { pausedAt.insert(form_->State.StepCount); };
+    Script script;
+    script.Then([&] { return !pausedAt.empty(); }, [&] {
         focusOnContinue = QApplication::focusWidget() == form_->Button5;
         stepsAtPause = form_->State.StepCount;
         // Enter on the focused "Weiter" continues the run.
-        At(*form_, 20, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-        At(*form_, 300, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
-    };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    script.Then([&] { return form_->State.StepCount - stepsAtPause >= 20 * raumsonde::SampleInterval; },
+                [&] { Stop(*form_); });
+    script.Start();
     form_->Button1->click();
+    QVERIFY(script.Done());
     QCOMPARE(stepsAtPause, 9400388);
     QVERIFY(focusOnContinue);
-    // Once continued, the run never paused again (it went on far past the
-    // distance in the 300 ms it had).
+    // Once continued, the run never paused again, though it stayed beyond
+    // the distance for twenty samples.
     QCOMPARE(pausedAt.size(), std::size_t{1});
     QVERIFY(form_->State.StepCount > stepsAtPause);
     QVERIFY(form_->Button5->isHidden());
@@ -265,17 +308,20 @@ void CommandsTest::presetsChangeOnlyTheNextStart() {
     }
     // During a run: the run keeps its speed and switch.
     double massBefore = -1, massAfter = -1, speedBefore = -1, speedAfter = -1;
-    At(*form_, 30, [&] {
+    Script script;
+    script.Then([&] { return Samples(*form_) >= 1; }, [&] {
         massBefore = form_->State.JupiterMass;
         speedBefore = form_->State.StartSpeed;
         form_->RadioButton7->click();
     });
-    At(*form_, 80, [&] {
+    script.Then([&] { return Samples(*form_) >= 3; }, [&] {
         massAfter = form_->State.JupiterMass;
         speedAfter = form_->State.StartSpeed;
-        form_->State.Time = raumsonde::StopMarkerTime;
+        Stop(*form_);
     });
+    script.Start();
     form_->Button1->click();
+    QVERIFY(script.Done());
     QVERIFY(massBefore > 0);
     QCOMPARE(massAfter, massBefore);
     QCOMPARE(speedAfter, speedBefore);
@@ -284,9 +330,13 @@ void CommandsTest::presetsChangeOnlyTheNextStart() {
 }
 
 void CommandsTest::startTwiceLeavesTwoTrailsAndTwoCurves() {
+    // Sixty samples: some 75 days, long enough for the two probes to lie
+    // pixels apart on the orbit chart.
     const auto runBriefly = [&](const char* speed) {
         form_->Edit1->setText(QString::fromLatin1(speed));
-        At(*form_, 120, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+        Script script;
+        script.Then([&] { return Samples(*form_) >= 60; }, [&] { Stop(*form_); });
+        script.Start();
         form_->Button1->click();
         return std::make_pair(raumsonde::ChartImage(form_->OrbitChartPicture().Picture()),
                               raumsonde::ChartImage(form_->VelocityChartPicture().Picture()));
@@ -324,27 +374,30 @@ void CommandsTest::badStartSpeedDuringRunChangesNothing() {
     bool unchangedWhileShown = false;
     std::int32_t stepsBefore = 0, stepsAfterBox = 0;
     raumsonde::Extended timeBefore = 0, xBefore = 0;
-    At(f, 40, [&] {
+    Script script;
+    script.Begin([&] { return Samples(f) >= 1; }, [&] {
         stepsBefore = f.State.StepCount;
         timeBefore = f.State.Time;
         xBefore = f.State.ProbeX;
         f.Edit1->setText(QStringLiteral("16 260"));
-        At(f, 30, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            boxText = box->text();
-            boxTitle = box->windowTitle();
-            unchangedWhileShown = f.State.StepCount == stepsBefore && f.State.Time == timeBefore &&
-                                  f.State.ProbeX == xBefore && f.Button5->isHidden() && !f.Button4->isHidden();
-            box->accept();
-        });
-        f.Button1->click();
-        At(f, 60, [&] {
-            stepsAfterBox = f.State.StepCount;
-            f.State.Time = raumsonde::StopMarkerTime;
-        });
+        f.Button1->click();  // the box opens in here
     });
+    script.Then([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        boxText = box->text();
+        boxTitle = box->windowTitle();
+        unchangedWhileShown = f.State.StepCount == stepsBefore && f.State.Time == timeBefore &&
+                              f.State.ProbeX == xBefore && f.Button5->isHidden() && !f.Button4->isHidden();
+        box->accept();
+    });
+    script.Then([&] { return !QApplication::activeModalWidget() && Samples(f) >= stepsBefore / raumsonde::SampleInterval + 2; },
+                [&] {
+                    stepsAfterBox = f.State.StepCount;
+                    Stop(f);
+                });
+    script.Start();
     f.Button1->click();
+    QVERIFY(script.Done());
     QCOMPARE(boxText, QStringLiteral("'16 260' ist kein gültiger Gleitkommawert."));
     QCOMPARE(boxTitle, raumsonde::ProgramTitle(QCoreApplication::applicationFilePath()));
     QVERIFY(unchangedWhileShown);
@@ -375,7 +428,8 @@ void CommandsTest::hostileStartSpeedsLeaveTheRunUntouched() {
     };
     TForm1& f = *form_;
     std::vector<QString> failures;
-    At(f, 40, [&] {
+    Script script;
+    script.Then([&] { return Samples(f) >= 1; }, [&] {
         for (const Row& row : rows) {
             const raumsonde::SimState before = f.State;
             const raumsonde::Pixel pen = f.VelocityChartPicture().PenPosition();
@@ -391,9 +445,11 @@ void CommandsTest::hostileStartSpeedsLeaveTheRunUntouched() {
                 failures.push_back(QStringLiteral("message for ") + row.Text.left(20));
             if (!untouched) failures.push_back(QStringLiteral("state changed by ") + row.Text.left(20));
         }
-        At(f, 30, [&] { f.State.Time = raumsonde::StopMarkerTime; });
+        Stop(f);
     });
+    script.Start();
     f.Button1->click();
+    QVERIFY(script.Done());
     QVERIFY2(failures.empty(), qPrintable(failures.empty() ? QString() : failures.front()));
     QCOMPARE(errors_.size(), static_cast<int>(rows.size()));
     // An absurd but valid launch: it starts, pauses by itself after its
@@ -415,13 +471,15 @@ void CommandsTest::hostileStartSpeedsLeaveTheRunUntouched() {
 }
 
 void CommandsTest::closingTheWindowEndsTheRun() {
-    QElapsedTimer clock;
-    At(*form_, 50, [&] {
-        clock.start();
+    bool closed = false;
+    Script script;
+    script.Then([&] { return Samples(*form_) >= 1; }, [&] {
+        closed = true;
         form_->close();  // as by the title bar
     });
+    script.Start();
     form_->Button1->click();
-    QVERIFY(clock.isValid());
+    QVERIFY(closed);
     QVERIFY(!form_->RunInProgress());
     QVERIFY(!form_->isVisible());
     QCOMPARE(form_->State.Time, raumsonde::StopMarkerTime);
@@ -436,18 +494,15 @@ void CommandsTest::focusOnHiddenControlIsSkipped() {
     form_->Edit1->setText(QStringLiteral("16260"));
     std::int32_t steps = 0;
     bool pausedLater = true;
-    QTimer stopper;
-    stopper.setInterval(5);
-    QObject::connect(&stopper, &QTimer::timeout, form_.get(), [&] {
-        if (form_->State.StepCount > 9400388 + 60000) {
-            steps = form_->State.StepCount;
-            pausedLater = form_->State.Paused;
-            form_->State.Time = raumsonde::StopMarkerTime;
-        }
+    Script script;
+    script.At([&] { return form_->State.StepCount > 9400388 + 60000; }, [&] {
+        steps = form_->State.StepCount;
+        pausedLater = form_->State.Paused;
+        Stop(*form_);
     });
-    stopper.start();
+    script.Start();
     form_->Button1->click();
-    stopper.stop();
+    QVERIFY(script.Done());
     QVERIFY(errors_.isEmpty());
     QVERIFY(steps > 9400388);  // the run went on past the auto-pause
     QVERIFY(!pausedLater);
@@ -459,28 +514,39 @@ void CommandsTest::focusOnHiddenControlIsSkipped() {
 }
 
 void CommandsTest::sampleWaitKeepsWindowAnswering() {
-    // Slowest setting: 300 ms before each sample. A click during the wait is
-    // handled at once, and the run pauses right after that sample.
+    // Slowest setting: 300 ms before each sample. The window answers during
+    // that wait: the first event processing after step 6000 lies in it,
+    // before anything of the sample is drawn. A "Pause" clicked there ends
+    // the wait at once: the sample is drawn and the run pauses, with no
+    // further event processing spent waiting.
     form_->ScrollBar1->setValue(0);
-    bool handledDuringWait = false;
-    std::int32_t stepsAtClick = -1, stepsWhenPaused = -1;
-    At(*form_, 100, [&] {
-        stepsAtClick = form_->State.StepCount;
-        handledDuringWait = stepsAtClick == 6000;  // the first sample's wait
+    const raumsonde::RgbImage before = form_->VelocityChartPicture().Picture();
+    const auto drawn = [&] { return form_->VelocityChartPicture().Picture() != before; };
+    bool inTheWait = false;
+    int waitingAfterClick = 0;
+    std::int32_t stepsWhenPaused = -1;
+    form_->OnPausedSeen = [&] {
+        if (stepsWhenPaused < 0) stepsWhenPaused = form_->State.StepCount;
+    };
+    Script script;
+    script.At([&] { return Samples(*form_) >= 1; }, [&] {
+        inTheWait = form_->State.StepCount == raumsonde::SampleInterval && !drawn();
         form_->Button4->click();
     });
-    form_->OnPausedSeen = [&] {
-        if (stepsWhenPaused >= 0) return;
-        stepsWhenPaused = form_->State.StepCount;
-        At(*form_, 10, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
-    };
-    QElapsedTimer clock;
-    clock.start();
+    // Looks at every event processing until the run has seen its pause.
+    script.At(
+        [&] {
+            if (!drawn() && stepsWhenPaused < 0) ++waitingAfterClick;
+            return stepsWhenPaused >= 0;
+        },
+        [&] { Stop(*form_); });
+    script.Start();
     form_->Button1->click();
-    QVERIFY(handledDuringWait);
-    QCOMPARE(stepsWhenPaused, 6000);
-    // The run did not sit out the remaining 200 ms of that wait.
-    QVERIFY2(clock.elapsed() < 280, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(script.Done());
+    QVERIFY(inTheWait);
+    QCOMPARE(stepsWhenPaused, raumsonde::SampleInterval);
+    // At most the event processing of the click itself.
+    QVERIFY2(waitingAfterClick <= 1, qPrintable(QString::number(waitingAfterClick)));
 }
 
 void CommandsTest::tenThousandStartsInARow() {
@@ -492,7 +558,7 @@ void CommandsTest::tenThousandStartsInARow() {
     QObject::connect(&presser, &QTimer::timeout, form_.get(), [&] {
         if (presses == 10000) {
             presser.stop();
-            At(*form_, 50, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+            Stop(*form_);
             return;
         }
         ++presses;
@@ -513,18 +579,18 @@ void CommandsTest::pauseWhileIdleThenStart() {
     QTest::mouseClick(form_->Button4, Qt::LeftButton);
     QVERIFY(form_->State.Paused);
     QVERIFY(!form_->Button5->isHidden());
-    // "Pause" hid itself: the focus stays with the window, on no control,
-    // so Enter presses nothing.
-    QCOMPARE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(form_.get(), Qt::Key_Return);
-    QVERIFY(form_->State.Paused);
+    // The focus the click gave "Pause" went on to "Weiter" in its place.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->Button5));
     std::int32_t steps = 0;
-    At(*form_, 60, [&] {
+    Script script;
+    script.Then([&] { return Samples(*form_) >= 1; }, [&] {
         steps = form_->State.StepCount;
-        form_->State.Time = raumsonde::StopMarkerTime;
+        Stop(*form_);
     });
+    script.Start();
     form_->Button1->click();
     QVERIFY(steps > 0);  // START cleared the flag and ran
+    QVERIFY(!form_->State.Paused);
     QVERIFY(form_->Button5->isHidden());
 }
 

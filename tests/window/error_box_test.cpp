@@ -50,7 +50,8 @@ void ErrorBoxTest::typedMarkupShownAsText() {
     QString text, labelText;
     Qt::TextFormat format = Qt::AutoText, labelFormat = Qt::AutoText;
     QRect frame, okButton;
-    // The box runs its own event loop inside the START click; look at it there.
+    // The box runs its own event loop inside the START click; look at it
+    // there, at its first event processing.
     QTimer::singleShot(0, &form, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
@@ -68,7 +69,7 @@ void ErrorBoxTest::typedMarkupShownAsText() {
         box->accept();
     });
     form.Button1->click();
-    QTRY_VERIFY(seen);
+    QVERIFY(seen);
 
     const QString expected = QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(typed);
     // Markup taken as text cannot blow the box up: it stays within the

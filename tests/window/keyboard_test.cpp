@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -16,8 +17,10 @@
 
 #include "constants.h"
 #include "controls.h"
+#include "error_box.h"
 #include "form1.h"
 #include "look.h"
+#include "run_script.h"
 
 using raumsonde::TForm1;
 
@@ -30,12 +33,31 @@ Pick Member(T* TForm1::*m) {
     return [m](TForm1& f) -> QWidget* { return f.*m; };
 }
 
-void At(TForm1& f, int ms, std::function<void()> action) { QTimer::singleShot(ms, &f, std::move(action)); }
+using raumsonde::testing::Samples;
+using raumsonde::testing::Script;
+using raumsonde::testing::Stop;
 
 // The ring has no meta-object of its own; found by its name.
 QWidget* Ring(TForm1& f) { return f.findChild<QWidget*>(QStringLiteral("FocusRing")); }
 
 QString NameOf(const QWidget* w) { return w ? w->objectName() : QStringLiteral("(none)"); }
+
+// Where the ring around `control` (in its window `window`) is not drawn as
+// it should be, all four sides two pixels thick in the ring's colour; empty
+// when it is.
+QString RingFault(QWidget* window, QWidget* control) {
+    auto* ring = control->findChild<QWidget*>(QStringLiteral("FocusRing"), Qt::FindDirectChildrenOnly);
+    if (!ring || !ring->isVisible()) return QStringLiteral("no ring on ") + NameOf(control);
+    QCoreApplication::processEvents();
+    const QRect r(ring->mapTo(window, QPoint()), ring->size());
+    const QImage shot = window->grab(r).toImage();
+    const int w = shot.width(), h = shot.height();
+    for (QPoint p : {QPoint(w / 2, 0), QPoint(w / 2, 1), QPoint(w / 2, h - 1), QPoint(w / 2, h - 2), QPoint(0, h / 2),
+                     QPoint(1, h / 2), QPoint(w - 1, h / 2), QPoint(w - 2, h / 2)})
+        if (shot.pixelColor(p) != raumsonde::FocusRing::kColour)
+            return QStringLiteral("%1: not the ring's colour at %2,%3").arg(NameOf(control)).arg(p.x()).arg(p.y());
+    return {};
+}
 
 }  // namespace
 
@@ -50,8 +72,11 @@ private slots:
     void scrollBarByKeys();
     void scrollBarKeysSetTheRunsPace();
     void enterAndSpacePressTheFocusedButton();
-    void readoutsShowTheStartOfLongTexts();
+    void longReadoutsShowNoMisleadingPrefix();
     void focusRingOnEveryFocusableControl();
+    void pauseAndContinueKeepTheFocus();
+    void leavingTheInfoPageWhilePausedFocusesWeiter();
+    void errorBoxButtonWearsTheRing();
 
 private:
     // A key as the window system delivers it: to the focused control,
@@ -133,11 +158,14 @@ void KeyboardTest::arrowsInRadioGroups() {
     form_->RadioButton4->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Down);
     double startSpeed = 0;
-    At(*form_, 30, [&] {
+    Script script;
+    script.Then([&] { return form_->RunInProgress(); }, [&] {
         startSpeed = form_->State.StartSpeed;
-        form_->State.Time = raumsonde::StopMarkerTime;
+        Stop(*form_);
     });
+    script.Start();
     Press(Qt::Key_Return);
+    QVERIFY(script.Done());
     // Relative to the Sun: the preset's 16132 m/s plus Earth's motion.
     QVERIFY2(qAbs(startSpeed - (16132 + 29785.160148463274478 + 1 - 0.192)) < 1e-6, qPrintable(QString::number(startSpeed)));
     QVERIFY(errors_.isEmpty());
@@ -204,30 +232,37 @@ void KeyboardTest::coveredControlsStayOutOfReach() {
         Press(key);
         QCOMPARE(Focused(), static_cast<QWidget*>(form_->Button7));
     }
+    // A run started by that Enter would be stopped here and noted; Enter
+    // returns only once such a run has ended.
     bool ranUnderThePage = false;
-    At(*form_, 30, [&] {
-        ranUnderThePage = form_->RunInProgress();
-        form_->State.Time = raumsonde::StopMarkerTime;
-    });
-    Press(Qt::Key_Return);
-    QTest::qWait(50);  // the guard above has looked
+    {
+        Script guard;
+        guard.Then([&] { return form_->RunInProgress(); }, [&] {
+            ranUnderThePage = true;
+            Stop(*form_);
+        });
+        guard.Start();
+        Press(Qt::Key_Return);
+    }
     QVERIFY(form_->isVisible());
     QVERIFY(!ranUnderThePage);
     QVERIFY(form_->Panel5->isHidden());  // Enter pressed "Simulation"
     // A run's automatic pause under the info page leaves the focus on
     // "Simulation": Enter must not continue the run unseen.
     QWidget* focusAtPause = nullptr;
+    int pausesSeen = 0;
     form_->OnPausedSeen = [&] {
-        if (focusAtPause) return;
-        focusAtPause = Focused();
-
-        At(*form_, 10, [&] { form_->State.Time = raumsonde::StopMarkerTime; });
+        if (pausesSeen++ == 0) focusAtPause = Focused();
     };
-    At(*form_, 20, [&] {
+    Script script;
+    script.Then([&] { return Samples(*form_) >= 1; }, [&] {
         form_->Button6->setFocus(Qt::TabFocusReason);
         Press(Qt::Key_Space);  // "Info", by keyboard during the run
     });
+    script.Then([&] { return pausesSeen > 0; }, [&] { Stop(*form_); });
+    script.Start();
     Press(Qt::Key_Return);  // START
+    QVERIFY(script.Done());
     QCOMPARE(NameOf(focusAtPause), QStringLiteral("Button7"));
     QVERIFY(!form_->Panel5->isHidden());
     QVERIFY(form_->State.Paused);
@@ -263,20 +298,24 @@ void KeyboardTest::scrollBarByKeys() {
 }
 
 void KeyboardTest::scrollBarKeysSetTheRunsPace() {
-    // Home: 300 ms before each sample, so 100 ms into the run it still waits
-    // before its first sample; End: no wait, far beyond it.
+    // Home: 300 ms before each sample, so the first event processing after
+    // step 6000 finds the run waiting, its sample not yet drawn; End: no
+    // wait, the sample is drawn before the run processes events again.
     Press(Qt::Key_Return);
-    for (int key : {Qt::Key_Home, Qt::Key_End}) {
+    for (const auto& [key, waits] : {std::pair{Qt::Key_Home, true}, std::pair{Qt::Key_End, false}}) {
         form_->ScrollBar1->setFocus(Qt::TabFocusReason);
         Press(key);
-        std::int32_t steps = -1;
-        At(*form_, 100, [&] {
-            steps = form_->State.StepCount;
-            form_->State.Time = raumsonde::StopMarkerTime;
+        const raumsonde::RgbImage before = form_->VelocityChartPicture().Picture();
+        bool waiting = !waits;
+        Script script;
+        script.At([&] { return Samples(*form_) >= 1; }, [&] {
+            waiting = form_->VelocityChartPicture().Picture() == before;
+            Stop(*form_);
         });
+        script.Start();
         form_->Button1->click();
-        if (key == Qt::Key_Home) QCOMPARE(steps, 6000);
-        else QVERIFY2(steps > 3 * 6000, qPrintable(QString::number(steps)));
+        QVERIFY(script.Done());
+        QVERIFY2(waiting == waits, qPrintable(QKeySequence(key).toString()));
     }
 }
 
@@ -292,7 +331,10 @@ void KeyboardTest::enterAndSpacePressTheFocusedButton() {
         {"START", &TForm1::Button1,
          [](TForm1& f) {
              f.Button7->click();
-             At(f, 20, [&f] { f.State.Time = raumsonde::StopMarkerTime; });
+             // Stops the run the key starts.
+             auto* script = new Script(&f);
+             script->Then([&f] { return f.RunInProgress(); }, [&f] { Stop(f); });
+             script->Start();
          }},
         {"Pause", &TForm1::Button4, offInfo},
         {"Weiter", &TForm1::Button5,
@@ -327,49 +369,87 @@ void KeyboardTest::enterAndSpacePressTheFocusedButton() {
     QVERIFY(errors_.isEmpty());
 }
 
-void KeyboardTest::readoutsShowTheStartOfLongTexts() {
-    // An absurd launch speed makes long readouts: 16 digits of speed, the
-    // distance in exponent notation.
-    form_->Button7->click();
-    form_->Edit1->setText(QStringLiteral("1e15"));
-    form_->OnPausedSeen = [&] { form_->Button5->click(); };
-    // Stopped right after the first sample, so the texts are always the same.
-    QTimer stopper;
-    stopper.setInterval(0);
-    QObject::connect(&stopper, &QTimer::timeout, form_.get(), [&] {
-        if (form_->State.StepCount >= raumsonde::SampleInterval) form_->State.Time = raumsonde::StopMarkerTime;
-    });
-    stopper.start();
-    form_->Button1->click();
-    stopper.stop();
-    QCOMPARE(form_->State.StepCount, raumsonde::SampleInterval);
-    QVERIFY(errors_.isEmpty());
-    const auto check = [&](QLineEdit* field) {
-        const QString text = field->text();
-        QVERIFY2(field->fontMetrics().horizontalAdvance(text) > field->width(),
-                 qPrintable(field->objectName() + QStringLiteral(" too short to test: ") + text));
-        QCOMPARE(field->cursorPosition(), 0);
-        // The field as drawn begins like a field holding only the text's
-        // first three characters.
-        const QImage whole = field->grab().toImage();
-        field->setText(text.left(3));
-        field->setCursorPosition(0);
-        const QImage head = field->grab().toImage();
-        // The first three characters cover at least their own advance from
-        // the field's left edge.
-        const QRect left(0, 0, field->fontMetrics().horizontalAdvance(text.left(3)), field->height());
-        QVERIFY2(whole.copy(left) == head.copy(left), qPrintable(field->objectName() + QStringLiteral(": ") + text));
+void KeyboardTest::longReadoutsShowNoMisleadingPrefix() {
+    // One field after the other, each row on from the one before: the text
+    // written, whether it shows whole (perhaps in a smaller font) or cut
+    // with a "…" after its last whole character, with the whole text in the
+    // tool tip.
+    struct Row {
+        const char* Name;
+        QLineEdit* TForm1::*Field;
+        const char* Text;
+        bool Whole;
+        bool Smaller;  // in a smaller font than designed
     };
-    check(form_->Edit2);
-    check(form_->Edit3);
-    // The launch date is short and stays as it was shown.
-    QCOMPARE(form_->Edit4->cursorPosition(), 0);
+    const std::vector<Row> rows = {
+        {"a plain speed", &TForm1::Edit2, "16260", true, false},
+        {"a distance in exponent notation", &TForm1::Edit3, "1,9047E05", true, true},
+        {"a long exponent", &TForm1::Edit3, "1,2346E4920", false, true},
+        {"the largest speed", &TForm1::Edit2, "9223372036854775807", false, true},
+        {"back to a short speed", &TForm1::Edit2, "12838", true, false},
+        {"a distance that fits", &TForm1::Edit3, "283,94", true, false},
+        {"a long speed again", &TForm1::Edit2, "1000000000029784", false, true},
+        {"cleared, as Neu does", &TForm1::Edit2, "", true, false},
+    };
+    Press(Qt::Key_Return);  // "Simulation"
+    const QFont designed = form_->Edit2->font();
+    for (const Row& row : rows) {
+        QLineEdit* field = form_.get()->*row.Field;
+        const QString text = QString::fromLatin1(row.Text);
+        const QByteArray name = row.Name;
+        field->setText(text);
+        field->setCursorPosition(0);
+        QCoreApplication::processEvents();
+        auto* mark = field->findChild<QLabel*>(QStringLiteral("Ellipsis"));
+        QVERIFY2(mark, name);
+        QCOMPARE(field->text(), text);  // what copying and screen readers get
+        QVERIFY2((field->font().pixelSize() < designed.pixelSize()) == row.Smaller, name);
+        QVERIFY2(field->font().pixelSize() >= raumsonde::ReadoutFit::kMinPixelSize, name);
+        QVERIFY2(mark->isVisible() == !row.Whole, name);
+        QVERIFY2(field->toolTip() == (row.Whole ? QString() : text), name + ": tool tip " + field->toolTip().toLatin1());
+        const QFontMetrics metrics(field->font());
+        if (row.Whole) {
+            // The designed font was too small for the rows that shrink.
+            if (row.Smaller) QVERIFY2(QFontMetrics(designed).horizontalAdvance(text) > field->width(), name);
+            QVERIFY2(metrics.horizontalAdvance(text) < field->width(), name);
+            continue;
+        }
+        // The "…" starts right after a whole character (the text begins
+        // where the cursor stands at its start) and covers the rest of the
+        // field's inside.
+        const int textLeft = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        bool onABoundary = false;
+        for (qsizetype k = 1; k < text.size(); ++k)
+            onABoundary = onABoundary || qAbs(textLeft + metrics.horizontalAdvance(text.left(k)) - mark->x()) <= 1;
+        QVERIFY2(onABoundary, name + ": mark at " + QByteArray::number(mark->x()));
+        QVERIFY2(mark->geometry().right() >= field->width() - 4, name);
+        QCOMPARE(mark->text(), QStringLiteral("…"));
+        // On the screen the mark stands over the cut-off rest.
+        const QImage shot = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.copy(mark->geometry()), mark->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    // By keyboard the whole text can be read: in the field the "…" gives
+    // way and End scrolls to the text's end; leaving shows the start again.
+    form_->Edit2->setText(QStringLiteral("9223372036854775807"));
+    form_->Edit2->setCursorPosition(0);
+    form_->Edit1->setFocus(Qt::TabFocusReason);
+    auto* mark = form_->Edit2->findChild<QLabel*>(QStringLiteral("Ellipsis"));
+    QVERIFY(mark->isVisible());
+    while (Focused() != form_->Edit2) Press(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QVERIFY(!mark->isVisible());
+    Press(Qt::Key_End);
+    QCOMPARE(form_->Edit2->cursorPosition(), 19);
+    Press(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(form_->Edit2->cursorPosition(), 0);
+    QVERIFY(mark->isVisible());
+    QVERIFY(errors_.isEmpty());
 }
 
 void KeyboardTest::focusRingOnEveryFocusableControl() {
     Press(Qt::Key_Return);  // "Simulation"
     form_->RadioButton2->click();
-    const QColor ringColour = raumsonde::FocusRing::kColour;
     const QStringList all = QString::fromLatin1(
         "Edit1 Button1 Button4 Button3 Button2 Button6 CheckBox1 RadioButton3 Edit2 Edit3 Edit5 Edit4 Edit7 Edit8 "
         "RadioButton2 ScrollBar1 Button9").split(QLatin1Char(' '));
@@ -385,21 +465,155 @@ void KeyboardTest::focusRingOnEveryFocusableControl() {
         QWidget* panel = control->parentWidget();
         QVERIFY2(panel->rect().contains(QRect(ring->mapTo(panel, QPoint()), ring->size())), qPrintable(name));
         // On the screen: all four sides, two pixels thick, in the ring's colour.
-        QCoreApplication::processEvents();
-        const QRect r(ring->mapTo(form_.get(), QPoint()), ring->size());
-        const QImage shot = form_->grab(r).toImage();
-        const int w = shot.width(), h = shot.height();
-        for (QPoint p : {QPoint(w / 2, 0), QPoint(w / 2, 1), QPoint(w / 2, h - 1), QPoint(w / 2, h - 2), QPoint(0, h / 2),
-                         QPoint(1, h / 2), QPoint(w - 1, h / 2), QPoint(w - 2, h / 2)})
-            QVERIFY2(shot.pixelColor(p) == ringColour,
-                     qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(p.x()).arg(p.y())));
+        const QString fault = RingFault(form_.get(), control);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         Press(Qt::Key_Tab);
     }
-    // "Pause" hiding itself leaves the focus with the window: no ring.
+    // "Pause" hides itself: the ring goes on to "Weiter" in its place.
     form_->Button4->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Space);
-    QCOMPARE(Focused(), nullptr);
-    QVERIFY(!Ring(*form_)->isVisible());
+    QCOMPARE(Focused(), static_cast<QWidget*>(form_->Button5));
+    const QString fault = RingFault(form_.get(), form_->Button5);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void KeyboardTest::pauseAndContinueKeepTheFocus() {
+    // From START, idle and during a run: the keys, then where the focus is
+    // (with its ring) and whether the run is held.
+    struct Row {
+        const char* Name;
+        std::vector<int> Keys;
+        const char* Focus;
+        bool Paused;
+    };
+    const std::vector<Row> rows = {
+        {"Pause by Enter", {Qt::Key_Tab, Qt::Key_Return}, "Button5", true},
+        {"Pause by Space", {Qt::Key_Tab, Qt::Key_Space}, "Button5", true},
+        {"Pause, then Enter continues", {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Return}, "Button4", false},
+        {"Pause, then Space continues", {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Space}, "Button4", false},
+        {"Pause twice by Enter", {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Return, Qt::Key_Return}, "Button5", true},
+        {"Tab after Pause goes on to Neu", {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Tab}, "Button3", true},
+        {"Shift+Tab after Pause goes back to START", {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backtab}, "Button1", true},
+    };
+    for (bool inRun : {false, true}) {
+        for (const Row& row : rows) {
+            init();
+            Press(Qt::Key_Return);  // "Simulation": focus on START
+            const QByteArray name = QByteArray(row.Name) + (inRun ? " during a run" : " idle");
+            QString focus, ringFault;
+            bool paused = false, steppedOn = false;
+            const auto keys = [&] {
+                for (int key : row.Keys) Press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                focus = NameOf(Focused());
+                paused = form_->State.Paused;
+                ringFault = Focused() ? RingFault(form_.get(), Focused()) : QStringLiteral("no focus");
+            };
+            if (!inRun) {
+                keys();
+            } else {
+                // The keys after the first sample; then the run shows whether
+                // it steps on (two more samples) or is held (seen paused).
+                int pausesSeen = 0, pausesAfterKeys = 0;
+                std::int32_t stepsAfterKeys = 0;
+                form_->OnPausedSeen = [&] { ++pausesSeen; };
+                Script script;
+                script.Then([&] { return Samples(*form_) >= 1; }, [&] {
+                    keys();
+                    stepsAfterKeys = form_->State.StepCount;
+                    pausesAfterKeys = pausesSeen;
+                });
+                script.Then(
+                    [&] {
+                        return pausesSeen > pausesAfterKeys ||
+                               form_->State.StepCount - stepsAfterKeys >= 2 * raumsonde::SampleInterval;
+                    },
+                    [&] {
+                        steppedOn = form_->State.StepCount > stepsAfterKeys;
+                        Stop(*form_);
+                    });
+                script.Start();
+                form_->Button1->click();
+                QVERIFY2(script.Done(), name);
+                QVERIFY2(steppedOn == !row.Paused, name + ": the run steps on");
+            }
+            QVERIFY2(focus == QString::fromLatin1(row.Focus), name + ": focus on " + focus.toLatin1());
+            QVERIFY2(ringFault.isEmpty(), name + ": " + ringFault.toLatin1());
+            QVERIFY2(paused == row.Paused, name + ": paused");
+            QVERIFY2(errors_.isEmpty(), name);
+        }
+    }
+}
+
+void KeyboardTest::leavingTheInfoPageWhilePausedFocusesWeiter() {
+    // START by Enter; during the run Tab to "Info" and Space; under the info
+    // page the run pauses by itself. Enter leaves the page, and a second
+    // Enter must continue this flight, not start a new one from the launch.
+    Press(Qt::Key_Return);  // "Simulation"
+    int pausesSeen = 0;
+    form_->OnPausedSeen = [&] { ++pausesSeen; };
+    QString onInfo, afterLeaving;
+    std::int32_t stepsAtPause = -1, stepsAfter = -1;
+    bool pausedAfter = true;
+    Script script;
+    script.Then([&] { return Samples(*form_) >= 1; }, [&] {
+        for (int i = 0; i < 4; ++i) Press(Qt::Key_Tab);  // "Pause", "Neu", "Ende", "Info"
+        onInfo = NameOf(Focused());
+        Press(Qt::Key_Space);
+    });
+    script.Then([&] { return pausesSeen > 0; }, [&] {
+        stepsAtPause = form_->State.StepCount;
+        Press(Qt::Key_Return);  // "Simulation"
+        afterLeaving = NameOf(Focused());
+        Press(Qt::Key_Return);
+    });
+    // Two samples on, or a new run begun.
+    script.Then(
+        [&] {
+            return form_->State.StepCount - stepsAtPause >= 2 * raumsonde::SampleInterval ||
+                   form_->State.StepCount < stepsAtPause;
+        },
+        [&] {
+            stepsAfter = form_->State.StepCount;
+            pausedAfter = form_->State.Paused;
+            Stop(*form_);
+        });
+    script.Start();
+    Press(Qt::Key_Return);  // START
+    QVERIFY(script.Done());
+    QCOMPARE(onInfo, QStringLiteral("Button6"));
+    QCOMPARE(stepsAtPause, 9400388);  // the automatic pause
+    QCOMPARE(afterLeaving, QStringLiteral("Button5"));
+    QVERIFY2(stepsAfter > stepsAtPause, qPrintable(QString::number(stepsAfter)));
+    QVERIFY(!pausedAfter);
+    QVERIFY(errors_.isEmpty());
+}
+
+void KeyboardTest::errorBoxButtonWearsTheRing() {
+    // The real box: a bad start speed, START by Enter, then Enter on OK.
+    form_->ReportError = [this](const QString& text) {
+        raumsonde::ShowErrorBox(form_.get(), QStringLiteral("Raumsonde"), raumsonde::ErrorBoxText(text));
+    };
+    Press(Qt::Key_Return);  // "Simulation": focus on START
+    form_->Edit1->setText(QStringLiteral("16 260"));
+    QString focusInBox, ringFault;
+    bool closedByEnter = false;
+    Script script;
+    script.Then([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* focused = QApplication::focusWidget();
+        focusInBox = focused == box->button(QMessageBox::Ok) ? QStringLiteral("OK") : NameOf(focused);
+        ringFault = focused ? RingFault(box, focused) : QStringLiteral("no focus");
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        closedByEnter = box->isHidden();
+    });
+    script.Start();
+    Press(Qt::Key_Return);  // START: the box, until it is closed
+    QVERIFY(script.Done());
+    QCOMPARE(focusInBox, QStringLiteral("OK"));
+    QVERIFY2(ringFault.isEmpty(), qPrintable(ringFault));
+    QVERIFY(closedByEnter);
+    // The window keeps START as its focus for when it is active again.
+    QCOMPARE(form_->focusWidget(), static_cast<QWidget*>(form_->Button1));
 }
 
 int main(int argc, char** argv) {

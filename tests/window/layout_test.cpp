@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTimer>
 #include <QtTest>
 
 #include <string>
@@ -19,8 +18,12 @@
 #include "form1.h"
 #include "recorded_run.h"
 #include "look.h"
+#include "pictures.h"
+#include "run_script.h"
 
 using raumsonde::TForm1;
+using raumsonde::testing::Samples;
+using raumsonde::testing::Script;
 
 class LayoutTest : public QObject {
     Q_OBJECT
@@ -30,6 +33,7 @@ private slots:
     void controlTree();
     void stackingAndStartPage();
     void windowGeometry();
+    void infoButtonStaysOnALowWindow();
     void titleAndErrorText_data();
     void titleAndErrorText();
     void runFromStartFillsReadoutsAndCharts();
@@ -176,6 +180,30 @@ void LayoutTest::windowGeometry() {
     QVERIFY(!form.windowIcon().isNull());
 }
 
+void LayoutTest::infoButtonStaysOnALowWindow() {
+    // The window's height (its client area, maximised on a low screen) and
+    // where "Simulation" then stands: in its designed place while the info
+    // page fits, else risen so that it stays whole, 10 px above the edge.
+    struct Row {
+        int Height, Top;
+    };
+    for (const Row& row : {Row{988, 668}, Row{713, 668}, Row{712, 667}, Row{701, 656}, Row{681, 636}}) {
+        TForm1 form;
+        form.resize(1280, row.Height);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QByteArray name = QByteArray::number(row.Height);
+        QVERIFY2(form.Button7->geometry() == QRect(443, row.Top, 115, 27), name);
+        const QRect inWindow(form.Button7->mapTo(&form, QPoint()), form.Button7->size());
+        QVERIFY2(form.rect().contains(inWindow), name);
+        // Still the only control the mouse reaches, and Enter leaves the page.
+        QCOMPARE(form.childAt(inWindow.center()), static_cast<QWidget*>(form.Button7));
+        form.Button7->setFocus();
+        QTest::keyClick(form.Button7, Qt::Key_Return);
+        QVERIFY2(form.Panel5->isHidden(), name);
+    }
+}
+
 void LayoutTest::titleAndErrorText_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
@@ -236,18 +264,25 @@ void LayoutTest::runFromStartFillsReadoutsAndCharts() {
     const QImage cleanVelocity = raumsonde::ChartImage(form.VelocityChartPicture().Picture());
     QStringList shown;
     std::int32_t steps = 0;
-    // Pause a moment into the run, read what the window shows, then stop.
-    QTimer::singleShot(300, &form, [&] { form.Button4->click(); });
-    QTimer::singleShot(400, &form, [&] {
-        QVERIFY(form.State.Paused);
+    bool paused = false;
+    int pausesSeen = 0;
+    form.OnPausedSeen = [&] { ++pausesSeen; };
+    // Pause after a few samples, read what the window shows, then stop.
+    Script script;
+    script.Then([&] { return Samples(form) >= 5; }, [&] { form.Button4->click(); });
+    script.Then([&] { return pausesSeen > 0; }, [&] {
+        paused = form.State.Paused;
         steps = form.State.StepCount;
         shown = QStringList{form.Edit2->text(), form.Edit4->text(), form.Edit7->text(),
                             form.Edit8->text(), form.Edit5->text(), form.Edit3->text()};
         form.Button3->click();
     });
+    script.Start();
     form.Button1->click();
+    QVERIFY(script.Done());
     QVERIFY(!form.RunInProgress());
-    QVERIFY2(steps >= 2 * 6000, "the run should have taken a few samples in 300 ms");
+    QVERIFY(paused);
+    QVERIFY2(steps >= 5 * 6000, qPrintable(QString::number(steps)));
     // The readouts are those of the last sample before the pause.
     QCOMPARE(shown, HeadlessReadouts(steps));
     for (const QString& t : shown) QVERIFY(!t.isEmpty());
@@ -277,8 +312,11 @@ void LayoutTest::markersOnTheScreen() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QImage screen, hidden;
     std::int32_t steps = 0;
-    QTimer::singleShot(200, &form, [&] { form.Button4->click(); });
-    QTimer::singleShot(300, &form, [&] {
+    int pausesSeen = 0;
+    form.OnPausedSeen = [&] { ++pausesSeen; };
+    Script script;
+    script.Then([&] { return Samples(form) >= 5; }, [&] { form.Button4->click(); });
+    script.Then([&] { return pausesSeen > 0; }, [&] {
         QCoreApplication::processEvents();
         steps = form.State.StepCount;
         screen = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -288,7 +326,9 @@ void LayoutTest::markersOnTheScreen() {
         hidden = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
         form.Button2->click();
     });
+    script.Start();
     form.Button1->click();
+    QVERIFY(script.Done());
     QVERIFY(!screen.isNull());
     // The markers of the last sample: discs around the mapped planets, 6 × 6
     // for Earth and 8 × 8 for Jupiter, outlined black, filled RGB(64, 64, 64).

@@ -5,13 +5,13 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "constants.h"
 #include "form1.h"
 #include "look.h"
 #include "qt_german.h"
+#include "run_script.h"
 
 using raumsonde::TForm1;
 
@@ -44,17 +44,15 @@ void LocaleTest::typedSpeedAndReadoutsUseTheLocalesSeparator() {
         f.show();
         f.Button7->click();  // off the info page
         f.Edit1->setText(row.Typed);
-        // Stop once the first sample has reached the readouts.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &f, [&f] {
-            if (!f.Edit5->text().isEmpty()) f.State.Time = raumsonde::StopMarkerTime;
-        });
-        poll.start(5);
-        QTimer::singleShot(0, &f, [&f] { f.Button1->click(); });
-        QTimer::singleShot(3000, &f, [&f] { f.State.Time = raumsonde::StopMarkerTime; });
-        QTRY_VERIFY2_WITH_TIMEOUT(!f.RunInProgress() && (!errors.isEmpty() || !f.Edit5->text().isEmpty()),
-                                  qPrintable(row.Typed), 5000);
+        // Stopped after its first sample; the readouts show it once the run
+        // has ended. A speed the start refuses runs nothing.
+        raumsonde::testing::Script script;
+        script.Then([&f] { return raumsonde::testing::Samples(f) >= 1; }, [&f] { raumsonde::testing::Stop(f); });
+        script.Start();
+        f.Button1->click();
+        QVERIFY(!f.RunInProgress());
         const QByteArray name = row.Typed.toUtf8();
+        QVERIFY2(script.Done() == row.Accepted, name + ": a run");
         if (row.Accepted) {
             QVERIFY2(errors.isEmpty(), name + ": no error box");
             // The years and the distance in AU are shown with two decimals

@@ -24,9 +24,11 @@ check 0 "raumsonde " --version
 check 2 "Ungültiger Zoomfaktor '9' (--zoom): erlaubt sind Zahlen von 1 bis 4" --zoom 9
 check 2 "Ungültiger Zoomfaktor 'zwei' (--zoom)" --zoom=zwei
 check 2 "Unbekannte Option: gross" --gross
+# A bad RAUMSONDE_ZOOM is left aside with a note (the window would open); a
+# bad --zoom stays an error whatever the environment says.
 export RAUMSONDE_ZOOM=5
-check 2 "Ungültiger Zoomfaktor '5' (RAUMSONDE_ZOOM)"
 check 0 "raumsonde " --version
+check 2 "Ungültiger Zoomfaktor '2x' (--zoom)" --zoom 2x
 export RAUMSONDE_ZOOM=
 # German words from Qt itself in the help.
 check 0 "Optionen:" --help

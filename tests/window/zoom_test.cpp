@@ -13,6 +13,7 @@
 #include "controls.h"
 #include "form1.h"
 #include "look.h"
+#include "pictures.h"
 
 using raumsonde::TForm1;
 
@@ -39,21 +40,17 @@ void ZoomTest::layoutKeepsItsDesignedPixels() {
     QCOMPARE(form.Image1->geometry(), QRect(8, 8, 1000, 500));
 }
 
-void ZoomTest::chartPixelsAreCopiedNotBlended() {
-    TForm1 form;
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Button7->click();  // the orbit chart in view, its orbit names drawn
-    QCoreApplication::processEvents();
-    const QImage picture = raumsonde::ChartImage(form.OrbitChartPicture().Picture()).convertToFormat(QImage::Format_RGB32);
-    const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const double z = Zoom();
-    QCOMPARE(shown.size(), QSize(qRound(1000 * z), qRound(500 * z)));
-    // Each device pixel shows the picture pixel its centre falls in (at a
-    // centre exactly on a border between two, either of them): no colour
-    // appears that the picture does not have at that place, as smoothing
-    // would give at every edge of the black lines.
+// The device pixels a picture control shows against its picture: each
+// device pixel shows the picture pixel its centre falls in (at a centre
+// exactly on a border between two, either of them), so that no colour
+// appears that the picture does not have at that place, as smoothing would
+// give at every edge of the black lines. At a whole factor z the choice is
+// never open: every picture pixel becomes the same z × z square, so one-pixel
+// lines and letters come out even.
+QString PixelFault(const QImage& shown, const QImage& picture, double z) {
+    if (shown.size() != QSize(qRound(picture.width() * z), qRound(picture.height() * z)))
+        return QStringLiteral("shown at %1×%2").arg(shown.width()).arg(shown.height());
+    const int whole = z == std::floor(z) ? static_cast<int>(z) : 0;
     const auto source = [z](int device, double nudge, int size) {
         return std::clamp(static_cast<int>((device + 0.5) / z + nudge), 0, size - 1);
     };
@@ -62,14 +59,36 @@ void ZoomTest::chartPixelsAreCopiedNotBlended() {
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
             bool found = false;
-            for (double dx : {-1e-3, 1e-3})
-                for (double dy : {-1e-3, 1e-3})
-                    found = found || shown.pixel(x, y) == picture.pixel(source(x, dx, picture.width()),
-                                                                         source(y, dy, picture.height()));
+            if (whole) {
+                found = shown.pixel(x, y) == picture.pixel(x / whole, y / whole);
+            } else {
+                for (double dx : {-1e-3, 1e-3})
+                    for (double dy : {-1e-3, 1e-3})
+                        found = found || shown.pixel(x, y) == picture.pixel(source(x, dx, picture.width()),
+                                                                             source(y, dy, picture.height()));
+            }
             if (!found && wrong++ == 0) firstWrong = QPoint(x, y);
         }
-    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 device pixels differ, the first at %2,%3")
-                                        .arg(wrong).arg(firstWrong.x()).arg(firstWrong.y())));
+    if (wrong == 0) return {};
+    return QStringLiteral("%1 device pixels differ, the first at %2,%3").arg(wrong).arg(firstWrong.x()).arg(firstWrong.y());
+}
+
+void ZoomTest::chartPixelsAreCopiedNotBlended() {
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // The info page first, then the orbit chart with its orbit names.
+    const QImage info = raumsonde::InfoPage().convertToFormat(QImage::Format_RGB32);
+    QCoreApplication::processEvents();
+    const QString infoFault = PixelFault(form.Image3->grab().toImage().convertToFormat(QImage::Format_RGB32), info, Zoom());
+    QVERIFY2(infoFault.isEmpty(), qPrintable(QStringLiteral("info page: ") + infoFault));
+    form.Button7->click();
+    QCoreApplication::processEvents();
+    const QImage picture = raumsonde::ChartImage(form.OrbitChartPicture().Picture()).convertToFormat(QImage::Format_RGB32);
+    const QString orbitFault =
+        PixelFault(form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32), picture, Zoom());
+    QVERIFY2(orbitFault.isEmpty(), qPrintable(QStringLiteral("orbit chart: ") + orbitFault));
 }
 
 void ZoomTest::focusRingGrowsWithTheZoom() {

@@ -69,8 +69,28 @@
     if (document.activeElement === control) control.blur();
     control.hidden = true;
   }
+  // The pair shares one place: a focus on the button going away passes to
+  // the one taking its place, so Enter and Space go on working there.
+  function swap(hiding, showing) {
+    if (hiding.hidden) return;
+    const hadFocus = document.activeElement === hiding;
+    showing.hidden = false;
+    if (hadFocus) focus(showing);
+    hide(hiding);
+  }
   function showPauseButton(pauseShown) {
-    if (pauseShown) { hide(Button5); Button4.hidden = false; } else { hide(Button4); Button5.hidden = false; }
+    if (pauseShown) swap(Button5, Button4); else swap(Button4, Button5);
+  }
+
+  // A readout too narrow for its value shows it in a smaller face, down to
+  // 9 px, then cut; the field keeps the whole text, and its tip shows it.
+  function showReadout(field, text) {
+    if (field.value === text) return;
+    field.value = text;
+    field.title = text;
+    field.style.fontSize = '';
+    for (let size = 12; size >= 9 && field.scrollWidth > field.clientWidth; --size) field.style.fontSize = `${size}px`;
+    field.scrollLeft = 0;
   }
 
   // ------------------------------------------------------------ worker
@@ -78,6 +98,7 @@
   const Command = { Start: 0, Pause: 1, Continue: 2, New: 3, Clear: 4, Quit: 5 };
   const worker = new Worker('worker.js');
   let sent = 0;
+  let runPaused = false;  // a run is in progress and stands paused
   function post(command, speedText = '', jupiterOn = false) {
     ++sent;
     worker.postMessage({ type: 'command', command, speedText, jupiterOn });
@@ -104,13 +125,8 @@
         markers.fillRect(s[i + 1], s[i], s[i + 2] - s[i + 1] + 1, 1);
       }
     }
-    view.readouts.forEach((text, i) => {
-      if (readouts[i].value !== text) {
-        readouts[i].value = text;
-        // A text longer than its field shows its beginning.
-        readouts[i].scrollLeft = 0;
-      }
-    });
+    view.readouts.forEach((text, i) => showReadout(readouts[i], text));
+    runPaused = view.activity === 'paused';
     // The pair follows the core once it has every command the page sent;
     // until then the page's own switching stands.
     if (view.handled === sent) showPauseButton(view.pauseShown);
@@ -137,7 +153,9 @@
     focus(Button7);
   });
   Button6.addEventListener('click', () => { showInfoPage(true); focus(Button7); });
-  Button7.addEventListener('click', () => { showInfoPage(false); focus(Button1); });
+  // Back to a paused flight, Enter must continue it: on START it would
+  // throw the flight away and start again from the launch.
+  Button7.addEventListener('click', () => { showInfoPage(false); focus(runPaused && !Button5.hidden ? Button5 : Button1); });
 
   for (const radio of document.querySelectorAll('input[name="preset"]')) {
     radio.addEventListener('change', () => {
