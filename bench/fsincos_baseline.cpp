@@ -26,19 +26,22 @@ using namespace raumsonde;
 
 bool useMpfr = false;
 
-inline void FsinCos(long double angle, long double& sine, long double& cosine) {
+inline void FsinCos(Extended angle, Extended& sine, Extended& cosine) {
     if (useMpfr) {
         mpfr_t x, s, c;
         mpfr_inits2(64, x, s, c, static_cast<mpfr_ptr>(nullptr));
-        mpfr_set_ld(x, angle, MPFR_RNDN);
+        mpfr_set_ld(x, angle.Native(), MPFR_RNDN);
         mpfr_sin(s, x, MPFR_RNDN);
         mpfr_cos(c, x, MPFR_RNDN);
-        sine = mpfr_get_ld(s, MPFR_RNDN);
-        cosine = mpfr_get_ld(c, MPFR_RNDN);
+        sine = Extended::FromNative(mpfr_get_ld(s, MPFR_RNDN));
+        cosine = Extended::FromNative(mpfr_get_ld(c, MPFR_RNDN));
         mpfr_clears(x, s, c, static_cast<mpfr_ptr>(nullptr));
         return;
     }
-    __asm__("fsincos" : "=t"(cosine), "=u"(sine) : "0"(angle));
+    long double s, c;
+    __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(angle.Native()));
+    sine = Extended::FromNative(s);
+    cosine = Extended::FromNative(c);
 }
 
 }  // namespace
@@ -54,36 +57,36 @@ int main(int argc, char* argv[]) {
     const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
     const StartValues start = PrepareStart(speedText, '.');
 
-    long double sine, cosine;
-    FsinCos(static_cast<long double>(launch.EarthPhase), sine, cosine);
-    long double x = cosine * EarthOrbitRadius - sine * DepartureDistance;
-    long double y = sine * EarthOrbitRadius + cosine * DepartureDistance;
-    long double vx = sine * -static_cast<long double>(start.StartSpeed);
-    long double vy = cosine * static_cast<long double>(start.StartSpeed);
-    long double sunDistance = EarthOrbitRadius, time = 0;
+    Extended sine, cosine;
+    FsinCos(Extended(launch.EarthPhase), sine, cosine);
+    Extended x = cosine * EarthOrbitRadius - sine * DepartureDistance;
+    Extended y = sine * EarthOrbitRadius + cosine * DepartureDistance;
+    Extended vx = sine * -Extended(start.StartSpeed);
+    Extended vy = cosine * Extended(start.StartSpeed);
+    Extended sunDistance = EarthOrbitRadius, time = 0;
     std::int32_t steps = 0, autoPauseStep = -1;
-    long double autoPauseTime = -1, checksum = 0;
-    long double sampleX = 0, sampleY = 0, sampleSpeed = 0, sampleDistance = 0;
-    const long double jupiterFactor = GravConst * static_cast<long double>(launch.JupiterMass);
+    Extended autoPauseTime = -1, checksum = 0;
+    Extended sampleX = 0, sampleY = 0, sampleSpeed = 0, sampleDistance = 0;
+    const Extended jupiterFactor = GravConst * Extended(launch.JupiterMass);
 
     while (time <= TimeHorizon) {
         ++steps;
-        FsinCos(EarthRate * time + static_cast<long double>(launch.EarthPhase), sine, cosine);
+        FsinCos(EarthRate * time + Extended(launch.EarthPhase), sine, cosine);
         const double earthX = static_cast<double>(cosine * EarthOrbitRadius);
         const double earthY = static_cast<double>(sine * EarthOrbitRadius);
-        FsinCos(JupiterRate * time + static_cast<long double>(launch.JupiterPhase), sine, cosine);
+        FsinCos(JupiterRate * time + Extended(launch.JupiterPhase), sine, cosine);
         const double jupiterX = static_cast<double>(cosine * JupiterOrbitRadius);
         const double jupiterY = static_cast<double>(sine * JupiterOrbitRadius);
 
-        const long double earthDX = x - earthX, earthDY = y - earthY;
-        const long double jupiterDX = x - jupiterX, jupiterDY = y - jupiterY;
-        const long double earthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
-        const long double jupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
-        const long double earthCube = Cube(earthDistance), jupiterCube = Cube(jupiterDistance);
-        const long double sunCube = Cube(sunDistance);
-        const long double step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
-        const long double ax = ((SunGM * x) / sunCube + (earthDX * EarthGM) / earthCube) + (jupiterFactor * jupiterDX) / jupiterCube;
-        const long double ay = ((SunGM * y) / sunCube + (earthDY * EarthGM) / earthCube) + (jupiterFactor * jupiterDY) / jupiterCube;
+        const Extended earthDX = x - earthX, earthDY = y - earthY;
+        const Extended jupiterDX = x - jupiterX, jupiterDY = y - jupiterY;
+        const Extended earthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
+        const Extended jupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
+        const Extended earthCube = Cube(earthDistance), jupiterCube = Cube(jupiterDistance);
+        const Extended sunCube = Cube(sunDistance);
+        const Extended step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
+        const Extended ax = ((SunGM * x) / sunCube + (earthDX * EarthGM) / earthCube) + (jupiterFactor * jupiterDX) / jupiterCube;
+        const Extended ay = ((SunGM * y) / sunCube + (earthDY * EarthGM) / earthCube) + (jupiterFactor * jupiterDY) / jupiterCube;
         vx = ax * step + vx;
         vy = ay * step + vy;
         x = vx * step + x;
@@ -103,10 +106,10 @@ int main(int argc, char* argv[]) {
         }
         time = step + time;
     }
-    std::printf("steps=%d time_s=%.0Lf autopause_step=%d autopause_time_s=%.0Lf\n", steps, time, autoPauseStep,
-                autoPauseTime);
-    std::printf("last sample: x=%.9Lf y=%.9Lf speed=%.19Lg distance=%.9Lf\n", sampleX, sampleY, sampleSpeed,
-                sampleDistance);
-    std::fprintf(stderr, "checksum %.6Lf\n", checksum);
+    std::printf("steps=%d time_s=%.0Lf autopause_step=%d autopause_time_s=%.0Lf\n", steps, time.Native(),
+                autoPauseStep, autoPauseTime.Native());
+    std::printf("last sample: x=%.9Lf y=%.9Lf speed=%.19Lg distance=%.9Lf\n", sampleX.Native(), sampleY.Native(),
+                sampleSpeed.Native(), sampleDistance.Native());
+    std::fprintf(stderr, "checksum %.6Lf\n", checksum.Native());
     return 0;
 }

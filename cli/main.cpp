@@ -20,7 +20,6 @@
 #include "options.h"
 #include "output_files.h"
 #include "png_output.h"
-#include "presets.h"
 #include "progress_bar.h"
 #include "qt_german.h"
 #include "recorded_run.h"
@@ -163,16 +162,10 @@ int main(int argc, char* argv[]) {
     raumsonde::LoadGermanQtTexts(*app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Rechnet einen Flug der Raumsonde ohne Fenster bis zum Ende (100 Jahre) und gibt jede\n"
-        "Probe (alle 6000 Schritte) als CSV-Zeile aus; am Ende eine Zusammenfassung auf stderr.\n"
-        "Mit --sweep viele Flüge, je Startgeschwindigkeit eine CSV-Zeile; mit --merge Teile davon zusammen."));
-    // Our own help option: Qt's would offer --help-all with Qt's options,
-    // which this program does not pass on.
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Zeigt diese Hilfe an."));
-    parser.addOption(helpOption);
-    parser.addVersionOption();
+    parser.setApplicationDescription(
+        QString::fromUtf8(raumsonde::kRunDescription) +
+        QStringLiteral("\nMit --sweep viele Flüge, je Startgeschwindigkeit eine CSV-Zeile; mit --merge Teile davon "
+                       "zusammen."));
     raumsonde::AddOptions(parser);
 
     if (!parser.parse(raumsonde::ArgumentList(argc, argv))) {
@@ -181,64 +174,24 @@ int main(int argc, char* argv[]) {
         }
         Fail(QStringLiteral("Ungültige Befehlszeile: %1").arg(parser.errorText()));
     }
-    if (parser.isSet(helpOption)) PrintAndExit(parser.helpText());
+    if (parser.isSet(QStringLiteral("help"))) PrintAndExit(parser.helpText());
     if (parser.isSet(QStringLiteral("version"))) {
         PrintAndExit(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                      QLatin1Char('\n'));
     }
+    // The checks and the values' reading are the runner for node's too.
+    const raumsonde::GivenOptions given = raumsonde::GivenFrom(parser);
     raumsonde::SweepMode sweepMode = raumsonde::SweepMode::None;
-    try {
-        sweepMode = raumsonde::ModeOf(parser);
-    } catch (const raumsonde::SweepError& e) {
-        Fail(QString::fromUtf8(e.what()));
-    }
-    if (!parser.positionalArguments().isEmpty() && sweepMode != raumsonde::SweepMode::Merge) {
-        Fail(QStringLiteral("Unerwartetes Argument: %1").arg(parser.positionalArguments().first()));
-    }
-    // An option that takes one value takes it once: of two, neither is
-    // surely the one meant.
-    if (const QString twice = raumsonde::GivenTwice(parser); !twice.isEmpty()) {
-        Fail(QStringLiteral("Die Option --%1 ist mehrfach angegeben; sie nimmt nur einen Wert.").arg(twice));
-    }
-
     raumsonde::RunOptions options;
-    const auto isSet = [&parser](Option option) { return parser.isSet(NameOf(option)); };
-    const auto value = [&parser](Option option) { return parser.value(NameOf(option)); };
-    const raumsonde::LaunchPreset* preset = &raumsonde::kDefaultLaunch;
-    if (isSet(Option::Preset)) {
-        bool ok = false;
-        const int index = value(Option::Preset).toInt(&ok);
-        if (!ok || index < 1 || index > static_cast<int>(raumsonde::kLaunchPresets.size())) {
-            Fail(QStringLiteral("Ungültiges Startszenario '%1': erlaubt sind 1 bis 5.").arg(value(Option::Preset)));
-        }
-        preset = &raumsonde::kLaunchPresets[static_cast<std::size_t>(index - 1)];
-    }
-    options.SpeedText = preset->SpeedText;
-    options.JupiterOn = preset->JupiterOn;
-    if (isSet(Option::Speed)) options.SpeedText = ArgumentBytes(value(Option::Speed));
-    if (isSet(Option::Jupiter) && isSet(Option::NoJupiter)) {
-        Fail(QStringLiteral("--jupiter und --no-jupiter schließen einander aus."));
-    }
-    if (isSet(Option::Jupiter)) options.JupiterOn = true;
-    if (isSet(Option::NoJupiter)) options.JupiterOn = false;
-    options.DecimalSeparator = raumsonde::SystemDecimalSeparator();
-    if (isSet(Option::DecimalSeparator)) {
-        const QString sep = value(Option::DecimalSeparator);
-        if (sep != QStringLiteral(",") && sep != QStringLiteral(".")) {
-            Fail(QStringLiteral("Ungültiges Dezimaltrennzeichen '%1': erlaubt sind \",\" und \".\".").arg(sep));
-        }
-        options.DecimalSeparator = sep.at(0).toLatin1();
-    }
-    if (isSet(Option::MaxSteps)) {
-        bool ok = false;
-        const qlonglong n = value(Option::MaxSteps).toLongLong(&ok);
-        if (!ok || n < 0) {
-            Fail(QStringLiteral("Ungültige Schrittzahl '%1': erwartet wird eine ganze Zahl ab 0.")
-                     .arg(value(Option::MaxSteps)));
-        }
-        options.MaxSteps = n;
+    try {
+        sweepMode = raumsonde::CheckGiven(given);
+        options = raumsonde::ReadRunOptions(given, raumsonde::SystemDecimalSeparator());
+    } catch (const raumsonde::CommandLineError& e) {
+        Fail(std::string(e.what()));
     }
     if (sweepMode != raumsonde::SweepMode::None) return RunSweepMode(parser, sweepMode, options);
+    const auto isSet = [&parser](Option option) { return parser.isSet(NameOf(option)); };
+    const auto value = [&parser](Option option) { return parser.value(NameOf(option)); };
 
     // The files appear only when the run is complete, all of them or none:
     // each is checked and opened now, so a bad path fails before the run.

@@ -9,7 +9,7 @@ VelocityChart::VelocityChart(const QImage& background)
 
 void VelocityChart::BeginVelocityCurve(int penRow) { pen_ = {VelocityCurveStartColumn, penRow}; }
 
-void VelocityChart::ExtendVelocityCurve(long double sunDistance, long double probeSpeed) {
+void VelocityChart::ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) {
     const Pixel point = VelocityPixel(sunDistance, probeSpeed);
     DrawLineExcludingEnd(picture_, pen_, point, qRgb(0, 0, 0));
     pen_ = point;

@@ -30,7 +30,7 @@ public:
     // ExtendVelocityCurve — a black segment from the pen to the sample's
     // VelocityPixel, end pixel left for the next segment; the pen moves there.
     // Throws: SimError InvalidOperation from the mapping, changing nothing.
-    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed);
+    void ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed);
     // RestoreVelocityChart — a fresh copy of the clean copy (white once that
     // is released), pen back at (0, 0).
     void RestoreVelocityChart();

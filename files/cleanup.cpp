@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/random.h>
 #include <unistd.h>
 
 namespace raumsonde {
@@ -86,26 +85,9 @@ void InstallCleanup() {
     std::atexit(RemoveTempNamesAtExit);
 }
 
-std::string RandomSuffix() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::array<unsigned char, 6> random{};
-    if (getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
-        static unsigned counter = 0;
-        for (unsigned char& c : random) c = static_cast<unsigned char>(getpid() + counter++ * 7919u);
-    }
-    std::string suffix;
-    for (const unsigned char c : random) suffix += kLetters[c % (sizeof kLetters - 1)];
-    return suffix;
-}
-
 std::size_t NameMaxOf(int dir) {
     const long limit = fpathconf(dir, _PC_NAME_MAX);
     return limit > 0 && limit < NAME_MAX ? static_cast<std::size_t>(limit) : NAME_MAX;
-}
-
-std::string TempNameFor(const std::string& name, std::size_t nameMax) {
-    const std::string suffix = ".raumsonde-" + RandomSuffix();
-    return name.substr(0, nameMax > suffix.size() ? nameMax - suffix.size() : 0) + suffix;
 }
 
 std::size_t RecordTempName(int dir, const std::string& name) {

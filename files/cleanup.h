@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include "temp_name.h"
+
 namespace raumsonde {
 
 // Installs the handlers once (SIGPIPE and SIGXFSZ are then ignored: a reader
@@ -20,11 +22,6 @@ void InstallCleanup();
 
 // The longest file name the file system of the folder `dir` takes.
 std::size_t NameMaxOf(int dir);
-// "NAME.raumsonde-XXXXXX", NAME cut so that the whole is at most `nameMax`
-// bytes (the folder's own limit, which may be below NAME_MAX).
-std::string TempNameFor(const std::string& name, std::size_t nameMax);
-// Six random letters and digits, for names no other process picks.
-std::string RandomSuffix();
 
 // A named temporary file in the folder `dir` (a descriptor), recorded for the
 // handler; the slot returned is kNoTempSlot when the registry is full.

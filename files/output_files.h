@@ -37,15 +37,10 @@
 #include <utility>
 #include <vector>
 
+#include "output_path.h"
 #include "system_error_text.h"
 
 namespace raumsonde {
-
-// A failure with its German message for the user.
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class OutputFiles {
 public:

@@ -18,7 +18,7 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-ResolvedOutputPath ResolveOutputPath(const std::string& path) {
+ResolvedOutputPath ResolveOutputPath(const std::string& path, uid_t user) {
     const auto fail = [](int error) { throw OutputPathError{error, {}}; };
     ResolvedOutputPath resolved;
     std::string& target = resolved.Target;
@@ -38,7 +38,7 @@ ResolvedOutputPath ResolveOutputPath(const std::string& path) {
         struct stat folder {};
         if (stat(ParentOf(target).c_str(), &folder) != 0) fail(errno);
         const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-        if (shared && st.st_uid != geteuid() && st.st_uid != folder.st_uid) {
+        if (shared && st.st_uid != user && st.st_uid != folder.st_uid) {
             throw OutputPathError{0, "Der symbolische Verweis '" + target +
                                          "' liegt in einem für alle beschreibbaren Ordner mit Sticky-Bit und gehört "
                                          "weder Ihnen noch dem Besitzer des Ordners; ihm wird nicht gefolgt"};

@@ -40,12 +40,8 @@ struct OutputFiles::Output {
         if (Dir >= 0) close(Dir);
     }
 
-    std::string Message(int error) const {
-        return Kind + " '" + Path + "' kann nicht geschrieben werden: " + SystemErrorText(error);
-    }
-    std::string Message(const std::string& text) const {
-        return Kind + " '" + Path + "' kann nicht geschrieben werden: " + text;
-    }
+    std::string Message(int error) const { return CannotWrite(Kind, Path, SystemErrorText(error)); }
+    std::string Message(const std::string& text) const { return CannotWrite(Kind, Path, text); }
 };
 
 // Where a file went in CommitAll(): its old version, if any, sits under

@@ -82,7 +82,8 @@ long double PowerOfTen(long k) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Input in = Decode(data, size);
-    const std::string text = raumsonde::FormatFixed(in.value, in.precision, in.decimals, in.separator);
+    const std::string text =
+        raumsonde::FormatFixed(raumsonde::Extended::FromNative(in.value), in.precision, in.decimals, in.separator);
     if (text.size() > kMaxLength) Fault("text too long", in, text);
     if (std::isnan(in.value)) {
         if (text != "NAN") Fault("NaN not shown as NAN", in, text);

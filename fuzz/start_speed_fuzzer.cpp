@@ -83,7 +83,7 @@ std::optional<long double> ReadIndependently(std::string_view text, char separat
 // Reads `text` and checks the outcome against `expected` (nothing: rejected).
 void CheckReading(std::string_view text, char separator, const std::optional<long double>& expected) {
     try {
-        const long double value = raumsonde::ReadStartSpeed(text, separator);
+        const long double value = raumsonde::ReadStartSpeed(text, separator).Native();
         if (!expected) Fault("accepted a text outside the grammar", text);
         if (!std::isfinite(value)) Fault("returned a value that is not finite", text);
         if (!SameBits(value, *expected)) Fault("value differs from the correctly rounded reading", text);

@@ -1,10 +1,9 @@
 #include "format_fixed.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "decimal.h"
 
 namespace raumsonde {
 
@@ -19,29 +18,24 @@ struct DecimalForm {
     std::string Digits;
 };
 
-DecimalForm ToDecimalForm(long double value) {
+DecimalForm ToDecimalForm(Extended value) {
     DecimalForm form;
-    const long double magnitude = std::fabs(value);
-    if (!(magnitude >= LDBL_MIN)) return form;  // zero and denormals
+    if ((value.SignExponent() & 0x7fff) == 0) return form;  // zero and denormals
     form.Negative = value < 0;
-    // printf converts exactly and rounds to nearest-even: d.ddd…e±x with 18
-    // significant digits. It also carries 9.99…95 up to 1.00…0e(x+1).
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", magnitude);
-    const char* p = buf;
-    for (; *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9') form.Digits += *p;
-    }
-    form.Exponent = static_cast<int>(std::strtol(p + 1, nullptr, 10)) + 1;
+    // The exact value rounded to nearest-even at 18 significant digits,
+    // 9.99…95 carried up to 1.00…0e(x+1).
+    DecimalDigits digits = RoundedDigits(value, kMaxDigits);
+    form.Digits = std::move(digits.Digits);
+    form.Exponent = digits.Exponent + 1;
     while (!form.Digits.empty() && form.Digits.back() == '0') form.Digits.pop_back();
     return form;
 }
 
 }  // namespace
 
-std::string FormatFixed(long double value, int precision, int decimals, char decimalSeparator) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+std::string FormatFixed(Extended value, int precision, int decimals, char decimalSeparator) {
+    if (IsNaN(value)) return "NAN";
+    if (IsInf(value)) return value < 0 ? "-INF" : "INF";
     precision = std::clamp(precision, 2, kMaxDigits);
     decimals = std::min(decimals, kMaxDigits);
 

@@ -19,7 +19,7 @@ struct Pixel {
 // the products in extended, rounded half to even, low 32 bits kept.
 // The Sun maps to (950, 250); y grows downwards on the chart.
 // Throws: SimError InvalidOperation when a product lies outside 64 bits.
-inline Pixel OrbitPixel(long double x, long double y) {
+inline Pixel OrbitPixel(Extended x, Extended y) {
     return {Low32Plus(OrbitSunColumn, Round64(x * OrbitScale)), Low32Minus(OrbitSunRow, Round64(y * OrbitScale))};
 }
 
@@ -28,7 +28,7 @@ inline Pixel OrbitPixel(long double x, long double y) {
 // Given: distance in metres, speed in m/s, extended.
 // Returns: (67 + round(distance·1.7469e-10), 467 − round(speed·0.01)), same
 // rounding as OrbitPixel. Column 67 is 0 m, row 467 is 0 m/s.
-inline Pixel VelocityPixel(long double distance, long double speed) {
+inline Pixel VelocityPixel(Extended distance, Extended speed) {
     return {Low32Plus(VelocityZeroColumn, Round64(distance * VelocityDistanceScale)),
             Low32Minus(VelocityZeroSpeedRow, Round64(speed * VelocitySpeedScale))};
 }

@@ -50,7 +50,7 @@ public:
 
     RunSummary summary;
     bool stopped = false;
-    long double stoppedAt = 0;
+    Extended stoppedAt = 0;
 
 private:
     void HandleEvents() {
@@ -72,7 +72,7 @@ private:
         // Inside the auto-pause the step's length is still to be added.
         if (s_.StepCount == stepLimit_) Stop(inAutoPause_ ? s_.TimeStep + s_.Time : s_.Time);
     }
-    void Stop(long double at) {
+    void Stop(Extended at) {
         stopped = true;
         stoppedAt = at;
         s_.Time = StopMarkerTime;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "extended.h"
 #include "presets.h"
 #include "readouts.h"
 #include "run.h"
@@ -31,13 +32,13 @@ struct RunOptions {
 
 struct RunSummary {
     std::int32_t Steps = 0;
-    long double Time = 0;  // where the run ended (or was stopped by MaxSteps)
+    Extended Time = 0;     // where the run ended (or was stopped by MaxSteps)
     std::int32_t AutoPauseStep = -1;
-    long double AutoPauseTime = -1;
+    Extended AutoPauseTime = -1;
     JupiterApproach Closest;  // Distance infinite when no step was taken
     // Speed relative to the Sun and distance from it where the run ended.
-    long double EndSpeed = 0;
-    long double EndSunDistance = 0;
+    Extended EndSpeed = 0;
+    Extended EndSunDistance = 0;
     bool Interrupted = false;
 };
 

@@ -1,10 +1,10 @@
 #include "run_csv.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "c_locale.h"
+#include "decimal.h"
 #include "pixel_mapping.h"
 
 namespace raumsonde {
@@ -15,11 +15,9 @@ const char* const kCsvHeader =
 
 namespace {
 
-void AppendExtended(std::string& out, long double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.21Lg", v);
-    out += buf;
-}
+// 21 significant digits, as printf's %.21Lg writes them in the C locale;
+// converted exactly on integers, so the text is the same on every machine.
+void AppendExtended(std::string& out, Extended v) { out += FormatGeneral(v, 21); }
 
 void AppendDouble(std::string& out, double v) {
     char buf[40];
@@ -29,12 +27,7 @@ void AppendDouble(std::string& out, double v) {
 
 }  // namespace
 
-std::string ExtendedText(long double v) {
-    const ScopedCLocale numeric;
-    std::string text;
-    AppendExtended(text, v);
-    return text;
-}
+std::string ExtendedText(Extended v) { return FormatGeneral(v, 21); }
 
 void AppendCsvText(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"") == std::string_view::npos) {
@@ -56,7 +49,7 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
     std::string line;
     line.reserve(320);
     line += std::to_string(s.StepCount);
-    for (const long double v : {s.Time, s.ProbeX, s.ProbeY, s.ProbeSpeed, s.SunDistance}) {
+    for (const Extended v : {s.Time, s.ProbeX, s.ProbeY, s.ProbeSpeed, s.SunDistance}) {
         line += ',';
         AppendExtended(line, v);
     }
@@ -77,13 +70,11 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts) {
 }
 
 std::string SummaryLine(const RunSummary& summary) {
-    const ScopedCLocale numeric;  // the CSV's numbers always use "."
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "steps=%d time_s=%.21Lg autopause_step=%d autopause_time_s=%.21Lg",
-                  static_cast<int>(summary.Steps), summary.Time, static_cast<int>(summary.AutoPauseStep),
-                  summary.AutoPauseTime);
-    std::string line = buf;
-    const bool stepped = std::isfinite(summary.Closest.Distance);
+    std::string line = "steps=" + std::to_string(static_cast<int>(summary.Steps)) + " time_s=";
+    AppendExtended(line, summary.Time);
+    line += " autopause_step=" + std::to_string(static_cast<int>(summary.AutoPauseStep)) + " autopause_time_s=";
+    AppendExtended(line, summary.AutoPauseTime);
+    const bool stepped = IsFinite(summary.Closest.Distance);
     line += " jupiter_closest_m=";
     if (stepped) AppendExtended(line, summary.Closest.Distance);
     line += " jupiter_closest_time_s=";

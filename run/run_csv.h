@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "extended.h"
 #include "readouts.h"
 #include "recorded_run.h"
 #include "sim_state.h"
@@ -19,7 +20,7 @@ std::string CsvSampleLine(const SimState& s, const ReadoutTexts& texts);
 std::string SummaryLine(const RunSummary& summary);
 // An extended value as the CSV and the summary write it: "." and 21
 // significant digits whatever the process locale says.
-std::string ExtendedText(long double v);
+std::string ExtendedText(Extended v);
 
 // Appends a text field as RFC 4180 wants it: quoted when it holds a comma or
 // a double quote, the quotes doubled. The runner's and the sweep's CSV both.

@@ -1,7 +1,5 @@
 #include "errors.h"
 
-#include <cmath>
-
 #include "extended.h"
 
 namespace raumsonde {
@@ -30,12 +28,10 @@ SimError SimError::NotANumber(std::string_view text) {
     return SimError(FailureKind::NotANumber, message);
 }
 
-void RaiseQuotientFault(long double numerator, long double denominator) {
-    if (std::isnan(numerator) || std::isnan(denominator)) throw SimError(FailureKind::InvalidOperation);
-    if (denominator == 0.0L) {
-        throw SimError(numerator == 0.0L ? FailureKind::InvalidOperation : FailureKind::ZeroDivide);
-    }
-    if (std::isinf(numerator) && std::isinf(denominator)) throw SimError(FailureKind::InvalidOperation);
+void RaiseQuotientFault(Extended numerator, Extended denominator) {
+    if (IsNaN(numerator) || IsNaN(denominator)) throw SimError(FailureKind::InvalidOperation);
+    if (denominator == 0) throw SimError(numerator == 0 ? FailureKind::InvalidOperation : FailureKind::ZeroDivide);
+    if (IsInf(numerator) && IsInf(denominator)) throw SimError(FailureKind::InvalidOperation);
     throw SimError(FailureKind::Overflow);
 }
 

@@ -4,21 +4,31 @@
 #include <bit>
 #include <cmath>
 #include <new>
-#include <sched.h>
 #include <system_error>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/threading.h>
+#else
+#include <sched.h>
+#endif
 
 namespace raumsonde {
 
 namespace {
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(double a, double b) { return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b); }
 
 // A producer pays only with a processor of its own: on one CPU it would
 // take its time from the stepping thread.
 bool SecondProcessorAvailable() {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    return emscripten_num_logical_cores() >= 2;
+#elif defined(__EMSCRIPTEN__)
+    return false;  // a build without threads: the stepping thread computes every position itself
+#else
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
     return CPU_COUNT(&allowed) >= 2;
+#endif
 }
 
 }  // namespace
@@ -83,7 +93,7 @@ void PlanetFeed::CountServed(const Reader& reader) {
 
 // The slow path of Take: catch up with the producer, and when the run is in
 // a stretch of long steps make sure the producer works on the times ahead.
-const PlanetPositions* PlanetFeed::Miss(Reader& reader, long double time) {
+const PlanetPositions* PlanetFeed::Miss(Reader& reader, Extended time) {
     CountServed(reader);
     for (;;) {
         // Entries for times the reader has already stepped through itself.
@@ -121,7 +131,7 @@ bool PlanetFeed::Refill(Reader& reader) {
 // Called for each step the reader computes itself. Two such steps 32 s
 // apart mean long steps; unless the producer's times lie ahead on the
 // reader's own sequence of times, it is sent there.
-void PlanetFeed::Follow(Reader& reader, long double time) {
+void PlanetFeed::Follow(Reader& reader, Extended time) {
     readerTime_.store(static_cast<double>(time), std::memory_order_relaxed);
     const bool longSteps = time == lastMiss_ + LongStep;
     lastMiss_ = time;
@@ -131,22 +141,22 @@ void PlanetFeed::Follow(Reader& reader, long double time) {
     }
     if (following_) return;
     following_ = true;
-    if (!Ahead(reader, time)) Request(reader, LongStep * static_cast<long double>(kLead) + time);
+    if (!Ahead(reader, time)) Request(reader, LongStep * Extended(kLead) + time);
 }
 
 // Whether the producer's times are the reader's own times to come, or will
 // be once a producer behind the reader has skipped ahead: on the same 32-s
 // sequence, and not so far ahead that the reader would spend long stepping
 // towards them on its own.
-bool PlanetFeed::Ahead(const Reader& reader, long double time) const {
+bool PlanetFeed::Ahead(const Reader& reader, Extended time) const {
     if (!requested_) return false;
-    const long double nearest = reader.next_ != reader.end_ ? reader.next_->Time : start_;
-    if (nearest - time > LongStep * static_cast<long double>(kRing)) return false;
-    const long double steps = (start_ - time) / LongStep;
-    return steps == std::trunc(steps);
+    const Extended nearest = reader.next_ != reader.end_ ? Extended(reader.next_->Time) : start_;
+    if (nearest - time > LongStep * Extended(kRing)) return false;
+    const Extended steps = (start_ - time) / LongStep;
+    return steps == Extended(TruncToInt64(steps));
 }
 
-void PlanetFeed::Request(Reader& reader, long double start) {
+void PlanetFeed::Request(Reader& reader, Extended start) {
     if (!ring_) {
         if (!SecondProcessorAvailable()) {
             broken_ = true;
@@ -196,7 +206,7 @@ void PlanetFeed::Cancel() {
 void PlanetFeed::Produce() {
     std::unique_lock lock(mutex_);
     std::uint64_t generation = generation_ - 1;  // forces taking up the request at hand
-    long double next = 0;
+    Extended next = 0;
     std::uint64_t written = 0;
     SinCosPairStream::Orbit orbit[2];
     SinCosPairStream streams;
@@ -219,16 +229,18 @@ void PlanetFeed::Produce() {
         }
         // A reader that got past our next time has computed those steps
         // itself: go on a little ahead of it, on the same sequence.
-        const long double readerTime = readerTime_.load(std::memory_order_relaxed);
+        const Extended readerTime = readerTime_.load(std::memory_order_relaxed);
         if (next <= readerTime) {
-            next += LongStep * (std::floor((readerTime - next) / LongStep) + static_cast<long double>(1 + kChunk));
+            // Whole steps behind (the quotient is not negative: truncation floors it).
+            const Extended behind = Extended(TruncToInt64((readerTime - next) / LongStep));
+            next += LongStep * (behind + Extended(1 + kChunk));
             if (!(next <= TimeHorizon)) continue;
         }
         const std::uint64_t count = std::min(kChunk, released_ + kRing - written);
         lock.unlock();
 
         streams.Orbits(orbit, next, LongStep, static_cast<int>(count), times, xy);
-        long double time = next;
+        Extended time = next;
         std::uint64_t made = 0;
         while (made < count && time <= TimeHorizon) {
             Entry& entry = ring_[(written + made) % kRing];

@@ -46,7 +46,7 @@ public:
 
         // The positions at `time`, or nullptr when the caller has to compute
         // them. The pointer stays good until the next call.
-        const PlanetPositions* Take(long double time) {
+        const PlanetPositions* Take(Extended time) {
             if (next_ != end_ && next_->Time == time) return &(next_++)->Planets;
             return feed_ != nullptr ? feed_->Miss(*this, time) : nullptr;
         }
@@ -88,11 +88,11 @@ private:
     static void Drop();
 
     // The reader's side; called only by the thread that holds the lease.
-    const PlanetPositions* Miss(Reader& reader, long double time);
+    const PlanetPositions* Miss(Reader& reader, Extended time);
     bool Refill(Reader& reader);
-    void Follow(Reader& reader, long double time);
-    bool Ahead(const Reader& reader, long double time) const;
-    void Request(Reader& reader, long double start);
+    void Follow(Reader& reader, Extended time);
+    bool Ahead(const Reader& reader, Extended time) const;
+    void Request(Reader& reader, Extended start);
     void Cancel();
     void CountServed(const Reader& reader);
 
@@ -106,7 +106,7 @@ private:
     bool quit_ = false;
     bool active_ = false;
     std::uint64_t generation_ = 0;   // one per request: the producer drops work of an earlier one
-    long double start_ = 0;          // the request: times start_, start_ + 32, ...
+    Extended start_ = 0;             // the request: times start_, start_ + 32, ...
     double earthPhase_ = 0, jupiterPhase_ = 0;
     std::uint16_t controlWord_ = 0;
     std::uint64_t released_ = 0;     // entries before this index may be overwritten
@@ -121,7 +121,7 @@ private:
     bool requested_ = false;  // the producer works for this reader's phases and control word
     bool following_ = false;  // this stretch of long steps was checked against the request
     double readerEarthPhase_ = 0, readerJupiterPhase_ = 0;
-    long double lastMiss_ = -1;  // time of the last step the reader computed itself
+    Extended lastMiss_ = -1;  // time of the last step the reader computed itself
     std::uint64_t segmentIndex_ = 0;   // index of the entry at segmentStart_
     const Entry* segmentStart_ = nullptr;
     const Entry* savedNext_ = nullptr;  // the reader's place between two readers

@@ -12,14 +12,10 @@ struct PlanetPositions {
 };
 
 namespace planets_detail {
-inline long double EarthAngle(long double time, double earthPhase) {
-    return EarthRate * time + static_cast<long double>(earthPhase);
-}
-inline long double JupiterAngle(long double time, double jupiterPhase) {
-    return JupiterRate * time + static_cast<long double>(jupiterPhase);
-}
+inline Extended EarthAngle(Extended time, double earthPhase) { return EarthRate * time + Extended(earthPhase); }
+inline Extended JupiterAngle(Extended time, double jupiterPhase) { return JupiterRate * time + Extended(jupiterPhase); }
 // |sin|, |cos| ≤ 1, so the products cannot overflow a double.
-inline void Place(long double sine, long double cosine, long double radius, double& x, double& y) {
+inline void Place(Extended sine, Extended cosine, Extended radius, double& x, double& y) {
     x = static_cast<double>(cosine * radius);
     y = static_cast<double>(sine * radius);
 }
@@ -35,9 +31,9 @@ inline void Place(long double sine, long double cosine, long double radius, doub
 // rounded to double. Sine and cosine are correctly rounded, so these are the
 // same bits on every processor, whether from here or from a stream
 // (SinCosPairStream), which the tests check.
-inline PlanetPositions PlanetsAt(long double time, double earthPhase, double jupiterPhase) {
+inline PlanetPositions PlanetsAt(Extended time, double earthPhase, double jupiterPhase) {
     using namespace planets_detail;
-    long double sine, cosine;
+    Extended sine, cosine;
     PlanetPositions p;
     SinCos(EarthAngle(time, earthPhase), sine, cosine);
     Place(sine, cosine, EarthOrbitRadius, p.EarthX, p.EarthY);

@@ -1,6 +1,8 @@
 #include "run.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +17,7 @@
 #include "planets.h"
 #include "sincos.h"
 #include "start_speed.h"
+#include "step.h"
 
 // The planets' kernel takes and returns vectors by value; it is always
 // inlined, so no call between differently built functions passes one.
@@ -22,18 +25,20 @@
 
 namespace raumsonde {
 
+using namespace stepping;
+
 LaunchConfiguration LaunchConfigurationFor(bool jupiterOn) {
     if (jupiterOn) return {JupiterMassOn, EarthPhaseJupiterOn, JupiterPhaseJupiterOn};
     return {0.0, EarthPhaseJupiterOff, JupiterPhaseJupiterOff};
 }
 
-StartValues PrepareStart(long double typedSpeed) {
+StartValues PrepareStart(Extended typedSpeed) {
     // The bits of every run rest on these settings; a host (or a library it
     // loaded) may have changed them since the program started.
     if (std::string problem = CheckFloatingPointEnvironment(); !problem.empty())
         throw SimError::Environment(std::move(problem));
     const double startSpeed = StoreDouble(((typedSpeed + EarthOrbitalSpeed) + LaunchBoost) - LaunchLoss);
-    const long double penOffset = VelocitySpeedScale * static_cast<long double>(startSpeed);
+    const Extended penOffset = VelocitySpeedScale * Extended(startSpeed);
     const std::int32_t penRow = Low32Minus(VelocityZeroSpeedRow, Round64(penOffset));
     return {startSpeed, penRow};
 }
@@ -43,119 +48,6 @@ StartValues PrepareStart(std::string_view speedText, char decimalSeparator) {
 }
 
 namespace {
-
-// The state a step carries to the next one, and the inputs fixed for a run.
-struct Carried {
-    long double ProbeX, ProbeY, ProbeVX, ProbeVY, SunDistance, Time;
-};
-
-Carried CarriedOf(const SimState& s) {
-    return {s.ProbeX, s.ProbeY, s.ProbeVX, s.ProbeVY, s.SunDistance, s.Time};
-}
-
-// Finite check without loading an 80-bit constant: x·0 is 0 unless x is
-// infinite or NaN.
-inline bool Finite(long double x) { return x * 0.0L == 0.0L; }
-
-// StepFrom — one integration step of the probe.
-//
-// Given: `in`, the probe's position (m) and velocity (m/s) and its distance
-// from the Sun as the previous step left it (m); `planets`, Earth's and
-// Jupiter's positions (m, doubles) at the time the step begins; the mass
-// standing for Jupiter (kg, 0 when its pull is off).
-// Returns: the probe's distance from Jupiter at the step's start (m), for
-// the closest approach; in `out`, the new velocity, position and solar
-// distance (Time is passed through; the caller advances it); in `timeStep`,
-// the step taken: 1 s while the probe is at most 5e8 m from Earth's centre,
-// else 32 s.
-// Notes: semi-implicit Euler. Each pull is (offset · GM) / distance³ with
-// the cube d·(d·d); the Sun's uses the distance of the previous step. The
-// sum is (Sun + Earth) + Jupiter, then v' = a·h + v and x' = v'·h + x, each
-// operation one rounded x87 extended operation in exactly this order: that
-// order fixes the bits. With kFull the quotients are checked
-// (division by zero, invalid, overflow: SimError) and every field of the
-// step lands in *full; the fast path keeps the scratch values in registers,
-// since storing ten 80-bit values costs more than half a step, and runs the
-// same operations in the same order, so both give the same bits.
-template <bool kFull>
-inline long double StepFrom(const Carried& in, const PlanetPositions& planets, Carried& out, long double& timeStep,
-                     double jupiterMass, SimState* full) {
-    const double earthX = planets.EarthX, earthY = planets.EarthY;
-    const double jupiterX = planets.JupiterX, jupiterY = planets.JupiterY;
-    const long double earthDX = in.ProbeX - earthX;
-    const long double earthDY = in.ProbeY - earthY;
-    const long double jupiterDX = in.ProbeX - jupiterX;
-    const long double jupiterDY = in.ProbeY - jupiterY;
-    const long double earthDistance = Sqrt(earthDX * earthDX + earthDY * earthDY);
-    const long double jupiterDistance = Sqrt(jupiterDX * jupiterDX + jupiterDY * jupiterDY);
-
-    // The same cube and the same mass factor serve both axes: evaluating them
-    // once gives the identical bits at half the cost.
-    const long double earthCube = Cube(earthDistance);
-    const long double jupiterFactor = GravConst * static_cast<long double>(jupiterMass);
-    const long double jupiterCube = Cube(jupiterDistance);
-    // The Sun's pull uses the distance left by the previous step.
-    const long double sunCube = Cube(in.SunDistance);
-    long double earthAX, earthAY, jupiterAX, jupiterAY, sunAX, sunAY;
-    if constexpr (kFull) {
-        earthAX = CheckedQuotient(earthDX * EarthGM, earthCube);
-        earthAY = CheckedQuotient(earthDY * EarthGM, earthCube);
-        jupiterAX = CheckedQuotient(jupiterFactor * jupiterDX, jupiterCube);
-        jupiterAY = CheckedQuotient(jupiterFactor * jupiterDY, jupiterCube);
-        sunAX = CheckedQuotient(SunGM * in.ProbeX, sunCube);
-        sunAY = CheckedQuotient(SunGM * in.ProbeY, sunCube);
-    } else {
-        earthAX = (earthDX * EarthGM) / earthCube;
-        earthAY = (earthDY * EarthGM) / earthCube;
-        jupiterAX = (jupiterFactor * jupiterDX) / jupiterCube;
-        jupiterAY = (jupiterFactor * jupiterDY) / jupiterCube;
-        sunAX = (SunGM * in.ProbeX) / sunCube;
-        sunAY = (SunGM * in.ProbeY) / sunCube;
-    }
-    const long double step = earthDistance <= NearEarthLimit ? ShortStep : LongStep;
-    const long double accelX = (sunAX + earthAX) + jupiterAX;
-    const long double accelY = (sunAY + earthAY) + jupiterAY;
-    if constexpr (kFull) {
-        // Each quotient was checked; what is left is an overflowing sum.
-        if (!Finite(accelX) || !Finite(accelY)) throw SimError(FailureKind::Overflow);
-    }
-
-    // Semi-implicit Euler: velocity first, then position with the new velocity.
-    out.ProbeVX = accelX * step + in.ProbeVX;
-    out.ProbeVY = accelY * step + in.ProbeVY;
-    out.ProbeX = out.ProbeVX * step + in.ProbeX;
-    out.ProbeY = out.ProbeVY * step + in.ProbeY;
-    out.SunDistance = Sqrt(out.ProbeX * out.ProbeX + out.ProbeY * out.ProbeY);
-    out.Time = in.Time;
-    timeStep = step;
-
-    if constexpr (kFull) {
-        if (!Finite(out.SunDistance)) throw SimError(FailureKind::Overflow);
-        SimState& s = *full;
-        s.EarthX = earthX;
-        s.EarthY = earthY;
-        s.JupiterX = jupiterX;
-        s.JupiterY = jupiterY;
-        s.EarthDistance = earthDistance;
-        s.JupiterDistance = jupiterDistance;
-        s.EarthAccelX = earthAX;
-        s.EarthAccelY = earthAY;
-        s.JupiterAccelX = jupiterAX;
-        s.JupiterAccelY = jupiterAY;
-        s.SunAccelX = sunAX;
-        s.SunAccelY = sunAY;
-        s.TimeStep = step;
-        s.AccelX = accelX;
-        s.AccelY = accelY;
-        s.ProbeVX = out.ProbeVX;
-        s.ProbeVY = out.ProbeVY;
-        s.ProbeSpeed = Sqrt(out.ProbeVX * out.ProbeVX + out.ProbeVY * out.ProbeVY);
-        s.ProbeX = out.ProbeX;
-        s.ProbeY = out.ProbeY;
-        s.SunDistance = out.SunDistance;
-    }
-    return jupiterDistance;
-}
 
 std::int32_t Increment(std::int32_t count) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
@@ -167,7 +59,7 @@ void Step(SimState& s, double jupiterPhase) {
     const Carried in = CarriedOf(s);
     s.StepCount = Increment(s.StepCount);
     Carried out;
-    long double timeStep;
+    Extended timeStep;
     StepFrom<true>(in, PlanetsAt(in.Time, s.EarthPhase, jupiterPhase), out, timeStep, s.JupiterMass, &s);
 }
 
@@ -181,13 +73,13 @@ void StartSequence(SimState& s, RunHost& host, const StartValues& start, const L
     s.EarthPhase = launch.EarthPhase;
     s.Time = 0;
     s.TimeStep = ShortStep;
-    long double sine, cosine;
-    SinCos(static_cast<long double>(s.EarthPhase), sine, cosine);
+    Extended sine, cosine;
+    SinCos(Extended(s.EarthPhase), sine, cosine);
     s.ProbeX = cosine * EarthOrbitRadius - sine * DepartureDistance;
     s.ProbeY = sine * EarthOrbitRadius + cosine * DepartureDistance;
     s.StartSpeed = start.StartSpeed;
-    s.ProbeVX = sine * -static_cast<long double>(s.StartSpeed);
-    s.ProbeVY = cosine * static_cast<long double>(s.StartSpeed);
+    s.ProbeVX = sine * -Extended(s.StartSpeed);
+    s.ProbeVY = cosine * Extended(s.StartSpeed);
     s.SunDistance = EarthOrbitRadius;
     s.StepCount = 0;
     host.Started(start);

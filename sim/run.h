@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "constants.h"
+#include "extended.h"
 #include "sim_state.h"
 
 namespace raumsonde {
@@ -15,8 +16,8 @@ namespace raumsonde {
 // between the two as a step computes it (probe and Jupiter where they stand
 // when the step begins), and the time that step began. Ties keep the first.
 struct JupiterApproach {
-    long double Distance = HUGE_VALL;  // m; infinite until a step is taken
-    long double Time = 0;              // s
+    Extended Distance = HUGE_VAL;  // m; infinite until a step is taken
+    Extended Time = 0;             // s
 };
 
 // The validated inputs of a START: everything that can fail is computed
@@ -27,7 +28,7 @@ struct StartValues {
     int PenRow;         // velocity chart row of the curve's start point
 };
 StartValues PrepareStart(std::string_view speedText, char decimalSeparator);
-StartValues PrepareStart(long double typedSpeed);
+StartValues PrepareStart(Extended typedSpeed);
 
 // The wait before a sample at a pace of 0 (slowest) to MaxSampleDelayMs
 // (fastest, the window's start position): 300 ms down to none.

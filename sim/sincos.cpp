@@ -53,18 +53,20 @@
 // which only makes the test stricter). The boundaries of rounding lie
 // halfway between, at hi + (n + ½)·g. With q = lo/g (exact: g is a power of
 // two) and f = |q − nearest(q)| (exact), v lies g·(½ − f) from the nearest
-// boundary. If that exceeds E, the true value and v round alike, and one x87
-// addition of hi and lo, rounded once under 64-bit precision control and
-// rounding to nearest, gives the correctly rounded result.
+// boundary. If that exceeds E, the true value and v round alike, and hi + lo
+// rounded once gives the correctly rounded result: by one x87 addition of
+// hi and lo under 64-bit precision control and rounding to nearest, or by
+// RoundToExtended in integers.
 #include "sincos.h"
 
-#include <bit>
 #include <cmath>
-#include <limits>
-#include <xmmintrin.h>
 
 #include "extended.h"
 #include "sincos_tables.h"
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace raumsonde {
 
@@ -77,8 +79,7 @@ bool BothRoundAlike(DoubleDouble s, DoubleDouble c, double sBound, double cBound
     return sincos_detail::RoundsAlike(s.hi, s.lo, sBound) && sincos_detail::RoundsAlike(c.hi, c.lo, cBound);
 }
 
-constexpr double kDirectReach = 4096;      // |x| below: the direct path's reduction is exact
-constexpr long double kTiny = 0x1p-33L;    // |x| below: sin x rounds to x, cos x to 1
+constexpr int kReachExponent = 12;  // |x| < 2^12 = 4096: the direct path's reduction is exact
 
 thread_local SinCosCounts counts;
 
@@ -91,22 +92,94 @@ inline double Nearest(double v) {
 // The direct path's error bound for a result whose high part is hi, as a
 // power of two: at least 2^-98·|v| + 2^-128 (|v| < 2^(e+1)·(1 + 2^-52)).
 inline double DirectBound(double hi) {
-    const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(hi) & 0x7ff0000000000000ull);
+    const double binade = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, hi) & 0x7ff0000000000000ull);
     const double relative = binade * 0x1p-95;
     return relative > 0x1p-126 ? relative : 0x1p-126;
 }
 
-// hi + lo rounded once to extended.
-inline long double Extended(DoubleDouble v) {
-    return static_cast<long double>(v.hi) + static_cast<long double>(v.lo);
+// The two ways into and out of double-double: Split gives x = hi + lo
+// exactly (hi the nearest double) where x lies in the direct path's range
+// (2^-33 ≤ |x| < 4096) and false elsewhere; Round rounds hi + lo once to
+// extended.
+struct IntegerWay {
+    static bool Split(Extended x, DoubleDouble& v) {
+        const ExtendedBits bits = BitsOf(x);
+        const int biased = BiasedExponent(bits);
+        return biased >= kExtendedBias + kSinCosTinyExponent && biased < kExtendedBias + kReachExponent &&
+               SplitExtended(bits, v);
+    }
+    static Extended Round(DoubleDouble v) { return FromBits(RoundToExtended(v.hi, v.lo)); }
+};
+#ifdef RAUMSONDE_SINCOS_X86
+struct X87Way {
+    static constexpr Extended kDirectReach = Extended::Literal(0x1p12L);
+    static constexpr Extended kTiny = Extended::Literal(0x1p-33L);
+    static_assert(kReachExponent == 12 && kSinCosTinyExponent == -33);
+    static bool Split(Extended x, DoubleDouble& v) {
+        const Extended ax = Abs(x);
+        if (!(ax >= kTiny && ax < kDirectReach)) return false;
+        v.hi = static_cast<double>(x);
+        v.lo = static_cast<double>(x - Extended(v.hi));
+        return true;
+    }
+    static Extended Round(DoubleDouble v) { return Extended::SumOf(v.hi, v.lo); }
+};
+using NativeWay = X87Way;
+#else
+using NativeWay = IntegerWay;
+#endif
+
+template <class Way>
+bool RoundDirect(DoubleDouble s, DoubleDouble c, Extended& sine, Extended& cosine) {
+    if (!BothRoundAlike(s, c, DirectBound(s.hi), DirectBound(c.hi))) return false;
+    sine = Way::Round(s);
+    cosine = Way::Round(c);
+    return true;
 }
 
+void Exact(Extended x, Extended& sine, Extended& cosine) {
+    ExtendedBits s, c;
+    SinCosExact(BitsOf(x), s, c);
+    sine = FromBits(s);
+    cosine = FromBits(c);
+}
 
-bool RoundDirect(DoubleDouble s, DoubleDouble c, long double& sine, long double& cosine) {
-    if (!BothRoundAlike(s, c, DirectBound(s.hi), DirectBound(c.hi))) return false;
-    sine = Extended(s);
-    cosine = Extended(c);
-    return true;
+template <class Way>
+void SinCosWith(Extended x, Extended& sine, Extended& cosine) {
+    DoubleDouble v;
+    if (Way::Split(x, v)) {
+        DoubleDouble s, c;
+        sincos_detail::DirectDoubleDouble(v, s, c);
+        if (RoundDirect<Way>(s, c, sine, cosine)) return;
+        ++counts.DirectUndecided;
+    }
+    Exact(x, sine, cosine);  // also tiny, huge and not finite arguments
+}
+
+template <class Way>
+void RefreshWith(SinCosPairStream::Data& s, Extended x0, Extended x1, Extended out[4]) {
+    s.Rotations = 0;
+    const Extended angles[2] = {x0, x1};
+    for (int i = 0; i < 2; ++i) {
+        const Extended x = angles[i];
+        DoubleDouble v;
+        if (!Way::Split(x, v)) {
+            s.Rotations = SinCosPairStream::kRefreshInterval;  // nothing to rotate from: refresh next time again
+            Exact(x, out[2 * i], out[2 * i + 1]);
+            continue;
+        }
+        ++counts.StreamRefreshes;
+        SinCosPairStream::KeepAngle(s, i, v);
+        DoubleDouble sine, cosine;
+        sincos_detail::DirectDoubleDouble(v, sine, cosine);
+        s.State.Hi[2 * i] = sine.hi;
+        s.State.Lo[2 * i] = sine.lo;
+        s.State.Hi[2 * i + 1] = cosine.hi;
+        s.State.Lo[2 * i + 1] = cosine.lo;
+        if (RoundDirect<Way>(sine, cosine, out[2 * i], out[2 * i + 1])) continue;
+        ++counts.DirectUndecided;
+        Exact(x, out[2 * i], out[2 * i + 1]);
+    }
 }
 
 }  // namespace
@@ -125,11 +198,10 @@ void SmallAngle(DoubleDouble t, DoubleDouble& sine, DoubleDouble& cosM1) {
     cosM1 = Mul(u, q);
 }
 
-void DirectDoubleDouble(long double x, DoubleDouble& sine, DoubleDouble& cosine) {
-    const bool negative = x < 0;
-    const long double ax = negative ? -x : x;
-    const double xh = static_cast<double>(ax);
-    const double xl = static_cast<double>(ax - static_cast<long double>(xh));
+void DirectDoubleDouble(DoubleDouble x, DoubleDouble& sine, DoubleDouble& cosine) {
+    const bool negative = x.hi < 0;
+    const double xh = negative ? -x.hi : x.hi;
+    const double xl = negative ? -x.lo : x.lo;
     const double k = Nearest(xh * TwoOverPi);
 
     DoubleDouble r{xh, xl};
@@ -169,53 +241,15 @@ void DirectDoubleDouble(long double x, DoubleDouble& sine, DoubleDouble& cosine)
     if (negative) sine = Negate(sine);
 }
 
+void SinCosGeneric(Extended x, Extended& sine, Extended& cosine) { SinCosWith<IntegerWay>(x, sine, cosine); }
+
 }  // namespace sincos_detail
 
-void SinCos(long double x, long double& sine, long double& cosine) {
-    const long double ax = std::fabs(x);
-    if (!(ax < kDirectReach)) {
-        if (std::isfinite(x)) {
-            SinCosMpfr(x, sine, cosine);
-        } else {
-            sine = cosine = std::numeric_limits<long double>::quiet_NaN();
-        }
-        return;
-    }
-    if (ax < kTiny) {
-        sine = x;
-        cosine = 1;
-        return;
-    }
-    DoubleDouble s, c;
-    sincos_detail::DirectDoubleDouble(x, s, c);
-    if (RoundDirect(s, c, sine, cosine)) return;
-    ++counts.DirectUndecided;
-    SinCosMpfr(x, sine, cosine);
-}
+void SinCos(Extended x, Extended& sine, Extended& cosine) { SinCosWith<NativeWay>(x, sine, cosine); }
 
-void SinCosPairStream::Refresh(Data& s, long double x0, long double x1, long double out[4]) {
-    s.Rotations = 0;
-    const long double angles[2] = {x0, x1};
-    for (int i = 0; i < 2; ++i) {
-        const long double x = angles[i];
-        const long double ax = std::fabs(x);
-        if (!(ax >= kTiny && ax < kDirectReach)) {
-            s.Rotations = SinCosPairStream::kRefreshInterval;  // nothing to rotate from: refresh next time again
-            SinCos(x, out[2 * i], out[2 * i + 1]);
-            continue;
-        }
-        ++counts.StreamRefreshes;
-        KeepAngle(s, i, x);
-        DoubleDouble sine, cosine;
-        sincos_detail::DirectDoubleDouble(x, sine, cosine);
-        s.State.Hi[2 * i] = sine.hi;
-        s.State.Lo[2 * i] = sine.lo;
-        s.State.Hi[2 * i + 1] = cosine.hi;
-        s.State.Lo[2 * i + 1] = cosine.lo;
-        if (RoundDirect(sine, cosine, out[2 * i], out[2 * i + 1])) continue;
-        ++counts.DirectUndecided;
-        SinCosMpfr(x, out[2 * i], out[2 * i + 1]);
-    }
+void SinCosPairStream::Refresh(Data& s, Extended x0, Extended x1, Extended out[4], bool generic) {
+    if (generic) RefreshWith<IntegerWay>(s, x0, x1, out);
+    else RefreshWith<NativeWay>(s, x0, x1, out);
 }
 
 bool FloatingPointSelfCheck() {
@@ -232,19 +266,21 @@ bool FloatingPointSelfCheck() {
     const DoubleDouble product = TwoProd(x, y);
     if (!(product.hi == 1.0 + 0x1p-29 && product.lo == 0x1p-60)) return false;
     // The same for extended: (2^64 + 1) − 2^64 is 0 when the sum is rounded.
-    volatile long double big = 0x1p64L, small = 1.0L;
-    const long double b = big, c = small;
-    return (b + c) - b == 0.0L;
+    volatile double big = 0x1p64, small = 1.0;
+    const Extended b = big, c = small;
+    return (b + c) - b == 0;
 }
 
 std::string CheckFloatingPointEnvironment() {
     std::string problems;
+#if defined(__x86_64__)
     const std::uint16_t control = X87ControlWord();
     if ((control & 0x0300) != 0x0300) problems += " Die x87-Einheit rechnet nicht mit 64-Bit-Mantisse.";
     if ((control & 0x0c00) != 0) problems += " Die x87-Einheit rundet nicht zum Nächsten.";
     const unsigned sse = _mm_getcsr();
     if ((sse & 0x6000) != 0) problems += " Die SSE-Einheit rundet nicht zum Nächsten.";
     if ((sse & 0x8040) != 0) problems += " Die SSE-Einheit setzt sehr kleine Zahlen auf null.";
+#endif
     if (!FloatingPointSelfCheck()) problems += " Das Programm wurde mit umgeordneter Gleitkommaarithmetik übersetzt.";
     if (problems.empty()) return problems;
     return "Die Gleitkommarechnung ist nicht wie benötigt eingestellt:" + problems;

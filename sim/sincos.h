@@ -2,8 +2,8 @@
 // those of the exact value rounded to nearest (ties to even) to the 64-bit
 // significand, on every processor, whichever path computes them.
 //
-// Paths, and why a result is correctly rounded (the proof in full is in
-// sincos.cpp, next to the code):
+// Paths, and why a result is correctly rounded (the proofs in full are in
+// sincos.cpp and sincos_exact.cpp, next to the code):
 //
 // * Direct path, 2^-33 ≤ |x| < 4096: x − k·π/2 by an exact Cody–Waite
 //   reduction, r = j/64 + t, a table of sin(j/64), cos(j/64) and Taylor
@@ -15,71 +15,93 @@
 //   from the direct path every 4096 angles keeps it below 2^-90.
 // * Rounding test: a double-double hi + lo with a proven error bound E
 //   rounds like the true value when no rounding boundary of the extended
-//   format lies within E of it; one x87 addition hi + lo then rounds it once,
-//   correctly. Where the test cannot decide, the stream falls back to the
-//   direct path and the direct path to MPFR.
-// * MPFR for |x| ≥ 4096 and whatever the direct path cannot decide. For
-//   |x| < 2^-33 the results are x and 1 exactly; for infinities and NaN, NaN.
+//   format lies within E of it; hi + lo rounded once is then correctly
+//   rounded. Where the test cannot decide, the stream falls back to the
+//   direct path and the direct path to the exact evaluation.
+// * Exact evaluation (SinCosExact) for |x| ≥ 4096 and whatever the direct
+//   path cannot decide: fixed point in 64-bit integers, as many bits as it
+//   takes. For |x| < 2^-33 the results are x and 1 exactly; for infinities
+//   and NaN, NaN.
+//
+// Two arithmetics give the same bits. On x86-64 hi + lo is rounded by one
+// x87 addition and the stream has vector builds (SSE2; AVX and FMA). The
+// generic arithmetic needs neither: plain IEEE doubles, with the argument
+// split and the result rounded in integers (extended_bits.h). It is all that
+// builds for other machines (WebAssembly) have, and all a native build has
+// with RAUMSONDE_SINCOS_GENERIC defined or with Extended in software
+// (RAUMSONDE_SOFT_EXTENDED); native builds also carry it for the tests.
 //
 // Assumptions, checked by CheckFloatingPointEnvironment() (and so at every
-// START): SSE2 doubles rounding to nearest without flush-to-zero; the x87
-// precision control at 64 bits and rounding to nearest; no contraction or
-// reassociation in the build. Fused multiply-adds appear only where written:
-// the stream's exact products, where the processor has FMA.
+// START): doubles rounding to nearest without flush-to-zero; on x86-64 the
+// x87 precision control at 64 bits and rounding to nearest; no contraction
+// or reassociation in the build. Fused multiply-adds appear only where
+// written: the stream's exact products, where the processor has FMA.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "double_double.h"
+#include "extended.h"
+#include "extended_bits.h"
+
+// The x86 builds round through the x87: only where Extended is the x87's.
+#if defined(__x86_64__) && !defined(RAUMSONDE_SINCOS_GENERIC) && !defined(RAUMSONDE_SOFT_EXTENDED)
+#define RAUMSONDE_SINCOS_X86 1
+#endif
 
 namespace raumsonde {
 
-void SinCos(long double x, long double& sine, long double& cosine);
+void SinCos(Extended x, Extended& sine, Extended& cosine);
 
-// The same, always through MPFR: the last resort, and the tests' reference.
-void SinCosMpfr(long double x, long double& sine, long double& cosine);
+// Below 2^-33 the sine of x rounds to x and the cosine to 1.
+inline constexpr int kSinCosTinyExponent = -33;
+
+// The same for any argument, always by the exact evaluation: the last
+// resort of the other paths.
+void SinCosExact(ExtendedBits x, ExtendedBits& sine, ExtendedBits& cosine);
 
 // How often the slower paths ran on this thread, for tests and measurements.
 struct SinCosCounts {
     std::uint64_t StreamRefreshes = 0;   // first angle, jumps, every 4096 angles
     std::uint64_t StreamNewSteps = 0;    // sin and cos of a new step computed
     std::uint64_t StreamUndecided = 0;   // rounding test of a rotation failed
-    std::uint64_t DirectUndecided = 0;   // ... of the direct path: MPFR decides
-    std::uint64_t MpfrCalls = 0;         // all MPFR evaluations, by any path
+    std::uint64_t DirectUndecided = 0;   // ... of the direct path: the exact evaluation decides
+    std::uint64_t ExactCalls = 0;        // all exact evaluations, by any path
+    std::uint64_t ExactRaises = 0;       // ... that had to raise their precision, once each time
 };
 SinCosCounts& ThisThreadSinCosCounts();
 
 // Sines and cosines of two sequences of angles at once (Earth's and
 // Jupiter's), where each angle is close to the one before it in its own
 // sequence. Any angles may come; far jumps cost a direct evaluation. The
-// results equal SinCos of each angle bit for bit, with either arithmetic.
+// results equal SinCos of each angle bit for bit, in every arithmetic.
 class SinCosPairStream {
 public:
     // Portable: SSE2 only, as on any x86-64 processor. Fastest: AVX and FMA
-    // where the processor has them.
-    enum class Arithmetic { Fastest, Portable };
+    // where the processor has them. Generic: no x86 instructions, the
+    // rounding in integers; the only one where x86 is not the target.
+    enum class Arithmetic { Fastest, Portable, Generic };
     explicit SinCosPairStream(Arithmetic arithmetic = Arithmetic::Fastest);
 
     // sin x0, cos x0, sin x1, cos x1.
-    void At(long double x0, long double x1, long double out[4]) {
-        if (!at_(data_, x0, x1, out)) Refresh(data_, x0, x1, out);
-    }
+    void At(Extended x0, Extended x1, Extended out[4]) { at_(data_, x0, x1, out); }
 
     // Two bodies on circles: at time t one stands at angle Rate·t + Phase
     // (rounded to extended after the product and after the sum), at
     // Radius·(cos, sin) of it (each product rounded to extended, then to
     // double). Radius is a double, widened exactly.
     struct Orbit {
-        long double Rate;
+        Extended Rate;
         double Phase;
         double Radius;
     };
     // Positions of both at `count` times start, start + stride, ... (each
     // sum rounded to extended): times[i] (NaN where a time is no double) and
     // xy[i] = x0, y0, x1, y1.
-    void Orbits(const Orbit (&orbit)[2], long double start, long double stride, int count, double* times,
+    void Orbits(const Orbit (&orbit)[2], Extended start, Extended stride, int count, double* times,
                 double (*xy)[4]) {
         orbits_(data_, orbit, start, stride, count, times, xy);
     }
@@ -114,20 +136,20 @@ public:
     };
 
     // The slow path: sine and cosine of both angles by the direct path (or
-    // MPFR), which also restarts the rotations from them.
-    static void Refresh(Data& s, long double x0, long double x1, long double out[4]);
-    static void KeepAngle(Data& s, int which, long double x) {
-        const double hi = static_cast<double>(x);
-        s.AngleHi[which] = hi;
-        s.AngleLo[which] = static_cast<double>(x - static_cast<long double>(hi));
+    // the exact evaluation), which also restarts the rotations from them;
+    // `generic` picks the arithmetic of the generic kernel.
+    static void Refresh(Data& s, Extended x0, Extended x1, Extended out[4], bool generic);
+    static void KeepAngle(Data& s, int which, DoubleDouble angle) {
+        s.AngleHi[which] = angle.hi;
+        s.AngleLo[which] = angle.lo;
     }
     // The rotation by d, made the base of one of the two sequences.
     static const Rotation& RotationFor(Data& s, int which, double d);
 
 private:
     Data data_;
-    bool (*at_)(Data&, long double, long double, long double*);
-    void (*orbits_)(Data&, const Orbit (&)[2], long double, long double, int, double*, double (*)[4]);
+    void (*at_)(Data&, Extended, Extended, Extended*);
+    void (*orbits_)(Data&, const Orbit (&)[2], Extended, Extended, int, double*, double (*)[4]);
 };
 
 // Empty when the floating-point units are set as the model needs them and
@@ -140,15 +162,30 @@ std::string CheckFloatingPointEnvironment();
 bool FloatingPointSelfCheck();
 
 namespace sincos_detail {
-// The double-double sine and cosine of the direct path, for 2^-33 ≤ |x| <
-// 4096, each within 2^-98·|v| + 2^-128 of the true value. Exposed for the
-// tests that measure the error against its bound.
-void DirectDoubleDouble(long double x, DoubleDouble& sine, DoubleDouble& cosine);
+// SinCos in the generic arithmetic; the same bits.
+void SinCosGeneric(Extended x, Extended& sine, Extended& cosine);
+// The double-double sine and cosine of the direct path, for x = hi + lo
+// exactly (hi the nearest double), 2^-33 ≤ |x| < 4096, each within
+// 2^-98·|v| + 2^-128 of the true value. Exposed for the tests that measure
+// the error against its bound.
+void DirectDoubleDouble(DoubleDouble x, DoubleDouble& sine, DoubleDouble& cosine);
 // sin t and cos t − 1 for |t| ≤ 2^-7 + 2^-60, relative error below 2^-101.
 void SmallAngle(DoubleDouble t, DoubleDouble& sine, DoubleDouble& cosM1);
 // Whether every real within `bound` (a power of two) of hi + lo rounds to
 // the same extended value.
 bool RoundsAlike(double hi, double lo, double bound);
+// The exact evaluation at one precision, before its rounding test: sin x
+// and cos x as magnitudes in fixed point (FractionLimbs + 1 limbs of 64
+// bits, least significant first, the last one the integer part) and signs,
+// each within Bound units of 2^(−64·FractionLimbs) of the true value.
+// 2^-33 ≤ |x|, finite; FractionLimbs one of 2, 4, 8, 16, 32, 64.
+struct ExactEvaluation {
+    int FractionLimbs;
+    std::uint64_t Bound;
+    bool SinNegative, CosNegative;
+    std::vector<std::uint64_t> Sin, Cos;
+};
+ExactEvaluation EvaluateExactly(ExtendedBits x, int fractionLimbs);
 }  // namespace sincos_detail
 
 }  // namespace raumsonde

@@ -1,11 +1,14 @@
-// The pair stream's fast path, built twice: for any x86-64 processor and for
-// processors with AVX and FMA, chosen once per stream.
+// The pair stream's fast path, built for any x86-64 processor, for
+// processors with AVX and FMA, and in the generic arithmetic; chosen once
+// per stream. Builds for other machines have the generic one alone.
+#include "sincos.h"
+
+#ifdef RAUMSONDE_SINCOS_X86
 #include <immintrin.h>
+#endif
 
 #include <bit>
 #include <cmath>
-
-#include "sincos.h"
 
 // The kernel's helpers take and return vectors by value; they are always
 // inlined, so no call between differently built functions passes one.
@@ -20,14 +23,25 @@ namespace {
 }  // namespace
 
 bool SinCosPairStream::ProcessorHasAvxAndFma() {
+#ifdef RAUMSONDE_SINCOS_X86
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
 }
 
 SinCosPairStream::SinCosPairStream(Arithmetic arithmetic) {
+    at_ = generic::At;
+    orbits_ = generic::Orbits;
+#ifdef RAUMSONDE_SINCOS_X86
+    if (arithmetic == Arithmetic::Generic) return;
     const bool fastest = arithmetic == Arithmetic::Fastest && ProcessorHasAvxAndFma();
     at_ = fastest ? avx_fma::At : portable::At;
     orbits_ = fastest ? avx_fma::Orbits : portable::Orbits;
+#else
+    (void)arithmetic;
+#endif
 }
 
 const SinCosPairStream::Rotation& SinCosPairStream::RotationFor(Data& s, int which, double d) {
@@ -51,7 +65,7 @@ const SinCosPairStream::Rotation& SinCosPairStream::RotationFor(Data& s, int whi
 }
 
 bool sincos_detail::RoundsAlike(double hi, double lo, double bound) {
-    using namespace portable;
+    using namespace generic;
     return AllRoundAlike(Broadcast(hi), Broadcast(lo), Broadcast(bound));
 }
 

@@ -1,10 +1,8 @@
 #include "start_speed.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
-#include "c_locale.h"
+#include "decimal.h"
 #include "errors.h"
 
 namespace raumsonde {
@@ -24,7 +22,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-long double ReadStartSpeed(std::string_view text, char decimalSeparator) {
+Extended ReadStartSpeed(std::string_view text, char decimalSeparator) {
     const auto fail = [&] { return SimError::NotANumber(text); };
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -70,15 +68,10 @@ long double ReadStartSpeed(std::string_view text, char decimalSeparator) {
     while (i < n && text[i] == ' ') ++i;
     if (i != n) throw fail();
 
-    if (digits.empty()) return negative ? -0.0L : 0.0L;
+    if (digits.empty()) return Extended(negative ? -0.0 : 0.0);
     if (sticky) digits += '1';
-    std::string normal = negative ? "-0." : "0.";
-    normal += digits;
-    normal += 'e';
-    normal += std::to_string(exponent10);
-    // The text is normalised to "." already; the C locale keeps it so.
-    const long double value = strtold_l(normal.c_str(), nullptr, CLocale());
-    if (std::isinf(value)) throw fail();
+    const Extended value = DecimalToExtended(negative, digits, exponent10);
+    if (IsInf(value)) throw fail();
     return value;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "extended.h"
+
 namespace raumsonde {
 
 // ReadStartSpeed — the typed start speed as an extended value.
@@ -16,6 +18,6 @@ namespace raumsonde {
 // magnitudes too small for the format read as 0 or a denormal.
 // Throws: SimError NotANumber carrying the text as given, for a text outside
 // the grammar or a value beyond the extended range.
-long double ReadStartSpeed(std::string_view text, char decimalSeparator);
+Extended ReadStartSpeed(std::string_view text, char decimalSeparator);
 
 }  // namespace raumsonde

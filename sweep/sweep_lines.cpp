@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <sstream>
 
 #include "constants.h"
 #include "run_csv.h"
@@ -56,7 +57,7 @@ std::string SweepLine(const Launch& launch, const RunSummary& summary) {
         line += ',';
     }
     line += ',';
-    if (std::isfinite(summary.Closest.Distance)) {
+    if (IsFinite(summary.Closest.Distance)) {
         line += ExtendedText(summary.Closest.Distance);
         line += ',';
         line += ExtendedText(summary.Closest.Time);
@@ -67,7 +68,7 @@ std::string SweepLine(const Launch& launch, const RunSummary& summary) {
     line += ExtendedText(summary.EndSpeed);
     line += ',';
     line += ExtendedText(summary.EndSunDistance);
-    const bool inside = std::isfinite(summary.Closest.Distance) && summary.Closest.Distance < JupiterEquatorialRadius;
+    const bool inside = IsFinite(summary.Closest.Distance) && summary.Closest.Distance < JupiterEquatorialRadius;
     line += inside ? ",1" : ",0";
     return line;
 }

@@ -16,7 +16,7 @@ namespace raumsonde {
 // group on cartographic coordinates and rotational elements, report 2015).
 // The model treats the planet as a point; a launch whose closest approach
 // lies inside this radius would have flown into the real planet.
-inline constexpr long double JupiterEquatorialRadius = 71492e3L;  // m
+inline constexpr Extended JupiterEquatorialRadius = Extended::Literal(71492e3L);  // m, exact in every format
 
 // The header and a launch's line (without the line end). Numbers as in the
 // runner's CSV ("." and 21 digits); the speed as its text, quoted when it

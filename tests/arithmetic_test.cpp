@@ -8,37 +8,54 @@
 
 #include "constants.h"
 #include "extended.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
 
-TEST(Arithmetic, LongDoubleIsX87Extended) {
-    EXPECT_EQ(LDBL_MANT_DIG, 64);
-    EXPECT_EQ(LDBL_MAX_EXP, 16384);
+// The neighbours of a positive normal x.
+Extended NextUp(Extended x) {
+    const std::uint64_t m = x.Significand() + 1;
+    return m == 0 ? Extended::FromBits(x.SignExponent() + 1, 0x8000000000000000ull) : Extended::FromBits(x.SignExponent(), m);
+}
+Extended NextDown(Extended x) {
+    const std::uint64_t m = x.Significand() - 1;
+    return m >> 63 == 0 ? Extended::FromBits(x.SignExponent() - 1, ~0ull) : Extended::FromBits(x.SignExponent(), m);
+}
+
+TEST(Arithmetic, ExtendedIsTheX87Format) {
+    // Sign and exponent 0x3fff with the integer bit alone: 1.
+    EXPECT_EQ(Extended::FromBits(0x3fff, 0x8000000000000000ull), 1);
+    EXPECT_EQ(Extended::FromBits(0xc000, 0xc000000000000000ull), -3);
+    EXPECT_EQ(Extended(1).SignExponent(), 0x3fff);
     // 1 + 2^-63 is representable only with a 64-bit significand.
-    volatile long double tiny = 0x1p-63L;
-    EXPECT_NE(1.0L + tiny, 1.0L);
+    volatile double tiny = 0x1p-63;
+    EXPECT_NE(Extended(1) + Extended(tiny), 1);
+    EXPECT_EQ(Extended(1) + Extended(tiny) / 2, 1);  // the tie goes to the even 1
+    EXPECT_EQ(Extended::Literal(0x1p16383L) * 2, Extended(HUGE_VAL));  // the top of the exponent range
+    EXPECT_EQ(Extended::FromBits(0, 1) / 2, 0);  // below the smallest denormal: tie to even, 0
 }
 
 TEST(Arithmetic, SqrtIsCorrectlyRounded) {
-    EXPECT_EQ(Sqrt(2.25L), 1.5L);
-    const long double r = Sqrt(2.0L);
+    EXPECT_EQ(Sqrt(Extended(2.25)), 1.5);
+    const Extended r = Sqrt(Extended(2));
     // r is the nearest extended to √2: its square brackets 2 within half an ulp.
-    const long double below = std::nextafter(r, 0.0L), above = std::nextafter(r, 4.0L);
-    EXPECT_LT(std::fabs(r * r - 2.0L), std::fabs(below * below - 2.0L));
-    EXPECT_LT(std::fabs(r * r - 2.0L), std::fabs(above * above - 2.0L));
+    const Extended below = NextDown(r), above = NextUp(r);
+    EXPECT_LT(Abs(r * r - 2), Abs(below * below - 2));
+    EXPECT_LT(Abs(r * r - 2), Abs(above * above - 2));
 }
 
 struct RoundCase {
-    long double value;
+    Extended value;
     std::int64_t rounded, truncated;
 };
 
 TEST(Arithmetic, RoundHalvesToEvenAndTruncTowardZero) {
     const RoundCase cases[] = {
-        {16260.5L, 16260, 16260}, {16261.5L, 16262, 16261}, {16261.49L, 16261, 16261},
-        {-2.5L, -2, -2},          {-1.5L, -2, -1},          {0.5L, 0, 0},
-        {-0x1p63L, INT64_MIN, INT64_MIN}, {0x1p63L - 1, INT64_MAX, INT64_MAX},
+        {16260.5, 16260, 16260}, {16261.5, 16262, 16261}, {X(16261.49L), 16261, 16261},
+        {-2.5, -2, -2},          {-1.5, -2, -1},          {0.5, 0, 0},
+        {-0x1p63, INT64_MIN, INT64_MIN}, {X(0x1p63L - 1), INT64_MAX, INT64_MAX},
+        {X(0x1p63L - 1.5L), INT64_MAX - 1, INT64_MAX - 1},  // a tie below the top: to the even neighbour
     };
     for (const RoundCase& c : cases) {
         EXPECT_EQ(Round64(c.value), c.rounded) << static_cast<double>(c.value);
@@ -47,7 +64,10 @@ TEST(Arithmetic, RoundHalvesToEvenAndTruncTowardZero) {
 }
 
 TEST(Arithmetic, OutOfRangeConversionsAreInvalidOperations) {
-    for (const long double v : {0x1p63L, -0x1p63L - 2, 1e19L, -1e30L, static_cast<long double>(NAN)}) {
+    // 2^63 − 1/2 rounds to the even 2^63, beyond the range; it truncates into it.
+    EXPECT_THROW(Round64(X(0x1p63L - 0.5L)), SimError);
+    EXPECT_EQ(Trunc64(X(0x1p63L - 0.5L)), INT64_MAX);
+    for (const Extended v : {X(0x1p63L), X(-0x1p63L - 2), X(1e19L), X(-1e30L), Extended(NAN)}) {
         EXPECT_THROW(Round64(v), SimError) << static_cast<double>(v);
         try {
             Trunc64(v);
@@ -59,10 +79,10 @@ TEST(Arithmetic, OutOfRangeConversionsAreInvalidOperations) {
 }
 
 TEST(Arithmetic, StoringIntoADoubleOverflowsOnlyBeyondItsRange) {
-    EXPECT_EQ(StoreDouble(static_cast<long double>(DBL_MAX)), DBL_MAX);
+    EXPECT_EQ(StoreDouble(DBL_MAX), DBL_MAX);
     // Just below the midpoint above DBL_MAX still rounds down to DBL_MAX.
-    EXPECT_EQ(StoreDouble(std::nextafter(0x1.fffffffffffff8p1023L, 0.0L)), DBL_MAX);
-    for (const long double v : {0x1.fffffffffffff8p1023L, 1e400L, -1e400L}) {
+    EXPECT_EQ(StoreDouble(NextDown(X(0x1.fffffffffffff8p1023L))), DBL_MAX);
+    for (const Extended v : {X(0x1.fffffffffffff8p1023L), X(1e400L), X(-1e400L)}) {
         try {
             StoreDouble(v);
             ADD_FAILURE() << "no overflow";
@@ -74,14 +94,14 @@ TEST(Arithmetic, StoringIntoADoubleOverflowsOnlyBeyondItsRange) {
 
 TEST(Arithmetic, QuotientFaults) {
     struct Case {
-        long double numerator, denominator;
+        Extended numerator, denominator;
         const char* message;
     };
     const Case cases[] = {
-        {0.0L, 0.0L, "Ungültige Gleitkommaoperation"},
-        {-0.0L, 0.0L, "Ungültige Gleitkommaoperation"},
-        {1.0L, 0.0L, "Gleitkommadivision durch Null"},
-        {LDBL_MAX, 0.5L, "Gleitkommaüberlauf"},
+        {0.0, 0.0, "Ungültige Gleitkommaoperation"},
+        {-0.0, 0.0, "Ungültige Gleitkommaoperation"},
+        {1.0, 0.0, "Gleitkommadivision durch Null"},
+        {X(LDBL_MAX), 0.5, "Gleitkommaüberlauf"},
     };
     for (const Case& c : cases) {
         try {
@@ -91,7 +111,7 @@ TEST(Arithmetic, QuotientFaults) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
-    EXPECT_EQ(CheckedQuotient(1.0L, 4.0L), 0.25L);
+    EXPECT_EQ(CheckedQuotient(1, 4), 0.25);
 }
 
 // Each constant's hex literal is the nearest extended (or double) to its
@@ -99,7 +119,7 @@ TEST(Arithmetic, QuotientFaults) {
 TEST(Arithmetic, ConstantsMatchTheirDecimals) {
     struct Case {
         const char* name;
-        long double value;
+        Extended value;
         const char* decimal;
     };
     const Case cases[] = {
@@ -121,7 +141,7 @@ TEST(Arithmetic, ConstantsMatchTheirDecimals) {
         {"VelocitySpeedScale", VelocitySpeedScale, "0.01"},
         {"NearEarthLimit", NearEarthLimit, "5e8"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.value, std::strtold(c.decimal, nullptr)) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.value, X(std::strtold(c.decimal, nullptr))) << c.name;
 
     struct DoubleCase {
         const char* name;
@@ -138,11 +158,10 @@ TEST(Arithmetic, ConstantsMatchTheirDecimals) {
 }
 
 TEST(Arithmetic, OrbitalSpeedIsTheRoundedProductOneUlpAboveTheExactValue) {
-    volatile long double rate = EarthRate, radius = EarthOrbitRadius;
-    EXPECT_EQ(EarthOrbitalSpeed, rate * radius);
+    EXPECT_EQ(EarthOrbitalSpeed, EarthRate * EarthOrbitRadius);
     // The exact 2π·1.496e11/31558149 = 29785.16014846327447620…
-    const long double nearestExact = std::strtold("29785.160148463274476206538611539836", nullptr);
-    EXPECT_EQ(EarthOrbitalSpeed, std::nextafter(nearestExact, 1e5L));
+    const Extended nearestExact = X(std::strtold("29785.160148463274476206538611539836", nullptr));
+    EXPECT_EQ(EarthOrbitalSpeed, NextUp(nearestExact));
 }
 
 }  // namespace

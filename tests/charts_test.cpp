@@ -15,6 +15,7 @@
 #include "orbit_chart.h"
 #include "pictures.h"
 #include "velocity_chart.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -82,7 +83,7 @@ TEST(OrbitChartTrail, TwoSamplesOnOnePixelLeaveOnePixel) {
     OrbitChart chart(Filled(kWhite));
     SimState s = ProbeAt({700, 300});
     chart.PlotOrbitSample(s);
-    s.ProbeX += 0.3L / OrbitScale;  // a third of a pixel on: same pixel
+    s.ProbeX += X(0.3L) / OrbitScale;  // a third of a pixel on: same pixel
     chart.PlotOrbitSample(s);
     EXPECT_EQ(Differences(chart.Picture(), Filled(kWhite)), (std::vector<Pixel>{{700, 300}}));
 }
@@ -309,7 +310,7 @@ TEST(OrbitMarkers, PaintingMatchesTheDiscsAndClipsAtTheEdge) {
 
 // Distance and speed that map to velocity chart pixel p.
 struct VelocitySample {
-    long double distance, speed;
+    Extended distance, speed;
 };
 VelocitySample SampleAt(Pixel p) {
     const VelocitySample s{(p.x - 67) / VelocityDistanceScale, (467 - p.y) / VelocitySpeedScale};
@@ -383,7 +384,7 @@ TEST(VelocityChartCurve, PenOffThePictureDrawsTheVisiblePart) {
 TEST(VelocityChartCurve, MappingFailureChangesNothing) {
     VelocityChart chart(Filled(kWhite));
     chart.BeginVelocityCurve(7);
-    EXPECT_THROW(chart.ExtendVelocityCurve(0, 1e30L), SimError);
+    EXPECT_THROW(chart.ExtendVelocityCurve(0, X(1e30L)), SimError);
     EXPECT_EQ(chart.PenPosition(), (Pixel{93, 7}));
     EXPECT_EQ(chart.Picture(), Filled(kWhite));
 }

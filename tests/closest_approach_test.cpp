@@ -10,6 +10,7 @@
 #include "planet_feed.h"
 #include "recording_host.h"
 #include "run.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -21,7 +22,7 @@ public:
     explicit TrackingHost(SimState& s) : RecordingHost(s) {}
     JupiterApproach* ClosestApproach() override { return &approach; }
     bool MayComputeAhead() override { return computeAhead; }
-    JupiterApproach approach{-1.0L, -1.0L};  // the run must reset it
+    JupiterApproach approach{-X(1.0L), -X(1.0L)};  // the run must reset it
     bool computeAhead = true;
 };
 
@@ -44,7 +45,7 @@ TEST(ClosestApproach, EqualsTheMinimumOverEveryStepsFullState) {
     SimState strict;
     TrackingHost reference(strict);
     JupiterApproach seen;
-    long double stepBegan = 0;
+    Extended stepBegan = 0;
     reference.onEvents = [&](RecordingHost& h) {
         if (h.s.StepCount > 0 && h.s.JupiterDistance < seen.Distance) seen = {h.s.JupiterDistance, stepBegan};
         stepBegan = h.s.Time;
@@ -91,7 +92,7 @@ TEST(ClosestApproach, ANewStartBeginsAfresh) {
         return host.approach;
     };
     const JupiterApproach alone = approachOf(false), afterRestart = approachOf(true);
-    EXPECT_GT(alone.Distance, 1e11L);  // far from Jupiter in its first 12000 steps
+    EXPECT_GT(alone.Distance, X(1e11L));  // far from Jupiter in its first 12000 steps
     EXPECT_EQ(afterRestart.Distance, alone.Distance);
     EXPECT_EQ(afterRestart.Time, alone.Time);
 }
@@ -103,7 +104,7 @@ TEST(ClosestApproach, NoStepNoApproach) {
     host.onEvents = StopAt(0);
     RunSimulation(s, host, "16260", true, ',');
     EXPECT_EQ(s.StepCount, 0);
-    EXPECT_TRUE(std::isinf(host.approach.Distance));
+    EXPECT_TRUE(IsInf(host.approach.Distance));
 }
 
 // A host that says no to computing ahead gets no position from the feed,

@@ -20,6 +20,7 @@
 #include "planets.h"
 #include "recording_host.h"
 #include "run.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -122,7 +123,7 @@ TEST(PlanetFeed, QuietRunsMatchTheStrictHostWhenTheStepSequenceChanges) {
         {"back near Earth",
          [](SimState& s) {
              const PlanetPositions at = PlanetsAt(s.Time, s.EarthPhase, LaunchConfigurationFor(true).JupiterPhase);
-             s.ProbeX = at.EarthX + 3e8L;
+             s.ProbeX = at.EarthX + X(3e8L);
              s.ProbeY = at.EarthY;
          }},
         {"clock set back off the 32-s sequence", [](SimState& s) { s.Time -= 32 * 1000 + 5; }},
@@ -144,7 +145,7 @@ TEST(PlanetFeed, QuietRunsMatchTheStrictHostWhenTheStepSequenceChanges) {
 // After the change the feed must serve again soon, not leave the rest of
 // the run (90000 steps) to the stepping thread.
 TEST(PlanetFeed, ServesAgainAfterTheClockJumps) {
-    for (const long double jump : {-32.0L * 80000 - 7, -32.0L * 80000, 32.0L * 50000}) {
+    for (const Extended jump : {-X(32.0L) * 80000 - 7, -X(32.0L) * 80000, X(32.0L) * 50000}) {
         std::uint64_t servedAtJump = 0;
         Scenario scenario;
         scenario.onEvents = [&](RecordingHost& h) {
@@ -180,7 +181,7 @@ TEST(PlanetFeed, StartDuringARunMatchesTheStrictHost) {
     for (const Case& c : cases) {
         Scenario scenario;
         // START during a run: the new run takes over the loop in progress.
-        scenario.onEvents = [&c, phase = 0, firstRunTime = 0.0L](RecordingHost& h) mutable {
+        scenario.onEvents = [&c, phase = 0, firstRunTime = X(0.0L)](RecordingHost& h) mutable {
             if (phase == 0 && h.s.StepCount == kInLongSteps) {
                 phase = 1;
                 firstRunTime = h.s.Time;
@@ -228,7 +229,7 @@ TEST(PlanetFeed, RunAfterAFailedRunMatchesTheStrictHost) {
         if (h.s.Paused && h.log.back() == "focus Weiter") h.PressContinue();
     };
     absurdLaunch.onSample = [](RecordingHost& h) {
-        if (!(h.s.ProbeSpeed < 0x1p63L)) throw SimError(FailureKind::InvalidOperation);
+        if (!(h.s.ProbeSpeed < X(0x1p63L))) throw SimError(FailureKind::InvalidOperation);
     };
     const Case cases[] = {
         {"probe into the Sun", probeIntoTheSun, "Ungültige Gleitkommaoperation"},

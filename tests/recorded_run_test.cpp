@@ -5,6 +5,7 @@
 
 #include "constants.h"
 #include "errors.h"
+#include "extended_values.h"
 #include "recorded_run.h"
 #include "run_csv.h"
 
@@ -59,7 +60,7 @@ TEST(RecordedRun, StepLimitSeparatorAndNoAutoPause) {
     EXPECT_EQ(lines[1].substr(lines[1].rfind(",19,1,2006,")), ",19,1,2006,0.00,1.00");
     EXPECT_EQ(lines[1].find('"'), std::string::npos);
     EXPECT_EQ(summary.Steps, 12000);
-    EXPECT_EQ(summary.Time, 12000.0L);  // where it stopped, not the stop marker
+    EXPECT_EQ(summary.Time, X(12000.0L));  // where it stopped, not the stop marker
     // Without Jupiter's pull the probe, launched away from it, is closest
     // to it at the start. The run ends with its second sample's step.
     EXPECT_EQ(SummaryLine(summary),
@@ -112,7 +113,7 @@ TEST(RecordedRun, AnInterruptStopsAtTheNextSample) {
     });
     EXPECT_TRUE(summary.Interrupted);
     EXPECT_EQ(summary.Steps, 12000);
-    EXPECT_EQ(summary.Time, 12000.0L);
+    EXPECT_EQ(summary.Time, X(12000.0L));
 }
 
 TEST(RecordedRun, BadSpeedFailsBeforeAnySample) {

@@ -14,10 +14,10 @@
 
 namespace raumsonde::testing {
 
-// Every field of two states, bit for bit (long double padding excluded).
+// Every field of two states, bit for bit (Extended padding excluded).
 inline ::testing::AssertionResult SameState(const SimState& a, const SimState& b) {
-    const auto same = [](long double x, long double y) { return std::memcmp(&x, &y, 10) == 0; };
-    const long double SimState::*extended[] = {
+    const auto same = [](Extended x, Extended y) { return std::memcmp(&x, &y, 10) == 0; };
+    const Extended SimState::*extended[] = {
         &SimState::AccelX, &SimState::AccelY, &SimState::EarthAccelX, &SimState::SunAccelX,
         &SimState::EarthAccelY, &SimState::SunAccelY, &SimState::ProbeVX, &SimState::ProbeVY,
         &SimState::ProbeSpeed, &SimState::ProbeX, &SimState::ProbeY, &SimState::SunDistance,

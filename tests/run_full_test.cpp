@@ -7,6 +7,7 @@
 #include "constants.h"
 #include "recording_host.h"
 #include "run.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -25,7 +26,7 @@ TEST(Run, AutoPauseFiresOnceAndTheRunGoesOnToTheHorizon) {
     ASSERT_EQ(host.autoPauses.size(), 1u);
     const SimState& at = host.autoPauses[0];
     EXPECT_EQ(at.StepCount, 9400388);
-    EXPECT_EQ(at.Time, 299614761.0L);
+    EXPECT_EQ(at.Time, X(299614761.0L));
     EXPECT_NEAR(static_cast<double>(at.Time / SecondsPerJulianYear), 9.49, 0.005);
     EXPECT_GT(at.SunDistance, AutoPauseDistance);
     // The run ends by itself at most 32 s past the horizon.

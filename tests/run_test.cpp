@@ -17,6 +17,7 @@
 #include "readouts.h"
 #include "recording_host.h"
 #include "run.h"
+#include "extended_values.h"
 
 namespace raumsonde {
 namespace {
@@ -60,13 +61,13 @@ TEST(Start, DeparturePointsAndStartState) {
         host.onEvents = [](RecordingHost& h) { h.s.Time = StopMarkerTime; };  // stop before the first step
         RunSimulation(s, host, "16260", c.jupiterOn, ',');
         char x[40], y[40];
-        std::snprintf(x, sizeof x, "%.2Lf", s.ProbeX);
-        std::snprintf(y, sizeof y, "%.3Lf", s.ProbeY);
+        std::snprintf(x, sizeof x, "%.2Lf", s.ProbeX.Native());
+        std::snprintf(y, sizeof y, "%.3Lf", s.ProbeY.Native());
         EXPECT_STREQ(x, c.x);
         EXPECT_EQ(std::string(y).substr(0, std::strlen(c.y)), c.y);
-        EXPECT_EQ(s.SunDistance, 1.496e11L);  // not the departure point's distance
+        EXPECT_EQ(s.SunDistance, X(1.496e11L));  // not the departure point's distance
         EXPECT_EQ(s.StepCount, 0);
-        EXPECT_EQ(s.TimeStep, 1.0L);
+        EXPECT_EQ(s.TimeStep, X(1.0L));
         EXPECT_EQ(s.JupiterMass, c.jupiterMass);
         EXPECT_FALSE(s.Paused);
         const std::vector<std::string> expectedLog = {"start, pen 7"};
@@ -83,15 +84,15 @@ TEST(Run, StateAfterStepOne) {
     // Bits of the correctly rounded sine and cosine, cross-checked against a
     // separate implementation (FSIN and FCOS agree on these angles); the
     // decimals are the published figures.
-    EXPECT_EQ(s.ProbeX, 0x8.b3da149cb5aafb4p+34L);      // ≈ 149508608626.84
-    EXPECT_EQ(s.ProbeY, 0x9.bd167ef686e2566p+29L);      // ≈ 5228384222.816
-    EXPECT_EQ(s.ProbeVX, -0xc.8d7685c355a474p+7L);      // ≈ −1606.7315
-    EXPECT_EQ(s.ProbeVY, 0xb.3ba9997956eba82p+12L);     // ≈ 46010.59997
-    EXPECT_EQ(s.SunDistance, 0x8.b536b62e0d36c9ep+34L); // ≈ 149600000184.21
+    EXPECT_EQ(s.ProbeX, X(0x8.b3da149cb5aafb4p+34L));      // ≈ 149508608626.84
+    EXPECT_EQ(s.ProbeY, X(0x9.bd167ef686e2566p+29L));      // ≈ 5228384222.816
+    EXPECT_EQ(s.ProbeVX, -X(0xc.8d7685c355a474p+7L));      // ≈ −1606.7315
+    EXPECT_EQ(s.ProbeVY, X(0xb.3ba9997956eba82p+12L));     // ≈ 46010.59997
+    EXPECT_EQ(s.SunDistance, X(0x8.b536b62e0d36c9ep+34L)); // ≈ 149600000184.21
     EXPECT_NEAR(static_cast<double>(s.ProbeX), 149508608626.84, 0.005);
     EXPECT_NEAR(static_cast<double>(s.ProbeVX), -1606.7315, 0.00005);
     EXPECT_NEAR(static_cast<double>(s.SunDistance), 149600000184.21, 0.005);
-    EXPECT_EQ(s.TimeStep, 1.0L);
+    EXPECT_EQ(s.TimeStep, X(1.0L));
     EXPECT_EQ(s.Time, StopMarkerTime);
 }
 
@@ -214,9 +215,9 @@ TEST(Run, EveryFieldOfStepOneIsExact) {
 TEST(Run, StepLengthSwitchAndFirstSample) {
     SimState s;
     RecordingHost host(s);
-    long double firstLongStepTime = -1;
+    Extended firstLongStepTime = -1;
     std::int32_t firstLongStep = -1;
-    long double earthDistance = 0;
+    Extended earthDistance = 0;
     host.onEvents = [&](RecordingHost& h) {
         if (firstLongStep < 0 && h.s.TimeStep == LongStep) {
             firstLongStep = h.s.StepCount;
@@ -227,13 +228,13 @@ TEST(Run, StepLengthSwitchAndFirstSample) {
     };
     RunSimulation(s, host, "16260", true, ',');
     EXPECT_EQ(firstLongStep, 38634);
-    EXPECT_EQ(firstLongStepTime, 38633.0L);
+    EXPECT_EQ(firstLongStepTime, X(38633.0L));
     EXPECT_NEAR(static_cast<double>(earthDistance), 500004193.0, 1.0);
     ASSERT_GE(host.samples.size(), 1u);
     const SimState& first = host.samples[0];
     EXPECT_EQ(first.StepCount, 6000);
-    EXPECT_EQ(first.Time, 5999.0L);  // the step's own length is added after the sample
-    EXPECT_EQ(std::llrint(first.ProbeSpeed), 42643);
+    EXPECT_EQ(first.Time, X(5999.0L));  // the step's own length is added after the sample
+    EXPECT_EQ(Round64(first.ProbeSpeed), 42643);
     EXPECT_EQ(host.samples.size(), 6u);
     EXPECT_EQ(host.sleeps, std::vector<int>(6, 0));
 }
@@ -253,7 +254,7 @@ TEST(Run, PauseHoldsEverythingAndContinueResumes) {
     RecordingHost host(s);
     int pausedPumps = 0;
     std::int32_t stepsAtPause = 0;
-    long double timeAtPause = 0;
+    Extended timeAtPause = 0;
     host.onEvents = [&](RecordingHost& h) {
         if (h.s.StepCount == 100 && !h.s.Paused && pausedPumps == 0) {
             h.ClickPause();
@@ -296,7 +297,7 @@ TEST(Run, ProbeAtABodysCentreIsAnInvalidOperation) {
         host.onEvents = [body](RecordingHost& h) {
             if (h.s.StepCount != 10) return;
             // Put the probe where the body will be at the next step.
-            const long double t = h.s.Time;
+            const Extended t = h.s.Time;
             if (body == Body::Sun) {
                 h.s.ProbeX = h.s.ProbeY = h.s.SunDistance = 0;
                 return;
@@ -435,7 +436,7 @@ TEST(Start, FailedStartChangesNothing) {
         EXPECT_TRUE(tried);
         // The interrupted run went on with its own clock, not from zero.
         EXPECT_EQ(s.StepCount, 7010);
-        EXPECT_GT(before.Time, 6000.0L);
+        EXPECT_GT(before.Time, X(6000.0L));
     }
 }
 

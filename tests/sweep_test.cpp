@@ -23,6 +23,7 @@
 #include "sweep_file.h"
 #include "sweep_journal.h"
 #include "sweep_merge.h"
+#include "extended_values.h"
 #include "version.h"
 
 namespace raumsonde {
@@ -119,14 +120,14 @@ TEST(SweepLaunches, SpeedOrderJupiterFirstAndShards) {
 TEST(SweepLine, FieldsQuotedEmptyWhereNothingHappened) {
     RunSummary summary;
     summary.Steps = 12000;
-    summary.EndSpeed = 42643.5L;
-    summary.EndSunDistance = 1.5e11L;
+    summary.EndSpeed = X(42643.5L);
+    summary.EndSunDistance = X(1.5e11L);
     // No auto-pause, no step: four empty fields.
     summary.Closest = JupiterApproach{};
     EXPECT_EQ(SweepLine({"13000,5", false}, summary), "\"13000,5\",0,12000,,,,,42643.5,150000000000,0");
     summary.AutoPauseStep = 10;
-    summary.AutoPauseTime = 31557600.0L * 2.5L;
-    summary.Closest = {2.25e9L, 64.0L};
+    summary.AutoPauseTime = X(31557600.0L) * X(2.5L);
+    summary.Closest = {X(2.25e9L), X(64.0L)};
     const std::string line = SweepLine({"13000", true}, summary);
     EXPECT_EQ(line, "13000,1,12000,78894000,2.5,2250000000,64,42643.5,150000000000,0");
     const std::vector<std::string> fields = SweepFields("\"13000,5\",0,12000,,,,,42643.5,150000000000,0");
@@ -152,7 +153,7 @@ TEST(SweepLine, InsideJupiterByTheClosestApproach) {
     };
     for (const Case& c : cases) {
         RunSummary summary;
-        summary.Closest = {c.distance, 64.0L};
+        summary.Closest = {X(c.distance), X(64.0L)};
         const std::string line = SweepLine({"16200", true}, summary);
         EXPECT_EQ(line.back(), c.inside) << line;
         EXPECT_EQ(SweepFields(line)[9], std::string(1, c.inside));
@@ -165,8 +166,8 @@ RunSummary SummaryOf(const Launch& launch) {
     RunSummary summary;
     summary.Steps = static_cast<std::int32_t>(std::hash<std::string>{}(launch.SpeedText) % 100000) * 2 +
                     (launch.JupiterOn ? 1 : 0);
-    summary.EndSpeed = 42643.5L;
-    summary.EndSunDistance = 1.5e11L;
+    summary.EndSpeed = X(42643.5L);
+    summary.EndSunDistance = X(1.5e11L);
     return summary;
 }
 
@@ -561,8 +562,8 @@ TEST(SweepPlotPoints, GridPlacesAndJupiterPasses) {
     const SweepSettings settings = ThreeSpeeds();
     RunSummary inside;
     inside.AutoPauseStep = 1;
-    inside.AutoPauseTime = 31557600.0L * 7;
-    inside.Closest = {61927781.9L, 1.0L};
+    inside.AutoPauseTime = X(31557600.0L) * X(7.0L);
+    inside.Closest = {X(61927781.9L), X(1.0L)};
     const std::vector<std::string> lines = {SweepLine({"13001", true}, inside),
                                             SweepLine({"13000", false}, RunSummary{})};
     const std::vector<SweepPlotPoint> points = SweepPlotPoints(lines, settings.Speeds);

@@ -7,7 +7,8 @@ packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark
           xvfb xauth
           python3 python3-pandas  # the sweep test reads the final CSV as a CSV reader and pandas do
           dpkg-dev file lintian desktop-file-utils appstream man-db devscripts  # the Debian package and its test
-          clang libclang-rt-14-dev)  # the fuzz targets: clang and libFuzzer's runtime
+          clang libclang-rt-14-dev  # the fuzz targets: clang and libFuzzer's runtime
+          emscripten nodejs)  # the WebAssembly build of the core and its test (tools/web.sh)
 # The opt-in tests on a real batch system and over ssh (see README, Tests).
 # On a machine with systemd, Debian starts munge's and ssh's services.
 if [ "${RAUMSONDE_CLUSTER_TESTS:-0}" = 1 ]; then

@@ -283,7 +283,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormActivate() {
-    ShowCalendarDate(LaunchJulianDay);
+    ShowCalendarDate(static_cast<double>(LaunchJulianDay));
     Focus(Button7);
     orbitChart_.DrawOrbitLabels();
     Image1->update();
@@ -546,7 +546,7 @@ void TForm1::PlotOrbitSample(const SimState& s) {
     pendingMarkers_ = std::make_pair(p.Earth, p.Jupiter);
 }
 
-void TForm1::ExtendVelocityCurve(long double sunDistance, long double probeSpeed) {
+void TForm1::ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) {
     const Pixel from = velocityChart_.PenPosition();
     velocityChart_.ExtendVelocityCurve(sunDistance, probeSpeed);
     const Pixel to = velocityChart_.PenPosition();

@@ -166,7 +166,7 @@ private:
     void AutoPauseSettled() override;
     // The three parts of a sample, in their order.
     void PlotOrbitSample(const SimState& s);
-    void ExtendVelocityCurve(long double sunDistance, long double probeSpeed);
+    void ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed);
     void UpdateReadouts(const SimState& s);
 
     OrbitChart orbitChart_;

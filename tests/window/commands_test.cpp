@@ -368,7 +368,7 @@ void CommandsTest::badStartSpeedDuringRunChangesNothing() {
     QString boxText, boxTitle;
     bool unchangedWhileShown = false;
     std::int32_t stepsBefore = 0, stepsAfterBox = 0;
-    long double timeBefore = 0, xBefore = 0;
+    raumsonde::Extended timeBefore = 0, xBefore = 0;
     Script script;
     script.Begin([&] { return Samples(f) >= 1; }, [&] {
         stepsBefore = f.State.StepCount;
