@@ -6,10 +6,10 @@
 #   web_runner_test.sh quick|full NATIVE_RUNNER WEB_RUNNER.mjs
 #
 # quick: the five presets, an early auto-pause, a launch without Jupiter
-# (3,000,000 steps each), the CSV on stdout, the separator from the locale,
-# the command lines both refuse, and what each leaves in the file system
-# (replaced files, links, devices, refused and interrupted runs). full:
-# preset 1 for the whole 100 years.
+# (3,000,000 steps each), the CSV on stdout, a run on one processor, the
+# separator from the locale, the command lines both refuse, and what each
+# leaves in the file system (replaced files, links, devices, refused and
+# interrupted runs). full: preset 1 for the whole 100 years.
 # Cases run side by side, as many as there are processors.
 set -uo pipefail
 [ "$#" -eq 3 ] || { echo "usage: $0 quick|full NATIVE_RUNNER WEB_RUNNER.mjs" >&2; exit 2; }
@@ -25,7 +25,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # name|environment|arguments. The arguments are split at spaces; "flug.csv"
-# is written by each runner into a folder of its own.
+# is written by each runner into a folder of its own. The environment goes
+# before the runner as env takes it, so it may end in a command (taskset:
+# one processor, where the runners compute the planets on their own thread).
 steps=3000000
 cases=()
 if [ "$mode" = full ]; then
@@ -39,6 +41,7 @@ else
         "autopause-1e4||--speed 1e4 --max-steps $steps --decimal-separator . --output flug.csv"
         "no-jupiter||--preset 1 --no-jupiter --max-steps $steps --decimal-separator , --output flug.csv"
         "stdout||--preset 4 --max-steps 60000 --decimal-separator ,"
+        "one-processor|taskset -c 0|--preset 2 --max-steps 600000 --decimal-separator . --output flug.csv"
         "locale-de|LANG=de_DE.UTF-8|--max-steps 12000"
         "locale-c|LC_ALL=C|--speed 16132 --max-steps 12000"
         "bad-speed||--speed 16x260 --output flug.csv"
