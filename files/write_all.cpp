@@ -1,8 +1,7 @@
 #include "write_all.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <unistd.h>
 
 namespace raumsonde {
 

@@ -1,14 +1,13 @@
-// Writing a whole buffer to a descriptor, for every writer of this program's
-// files (the outputs, the sweep's journal).
+// Every byte written, or the error that stopped it.
 #pragma once
 
 #include <string_view>
 
 namespace raumsonde {
 
-// Writes all of `bytes` to `fd`, through short writes and interruptions.
-// Returns false, with the errno value in `error`, when a write fails (EIO
-// for one that writes nothing).
+// Writes all of `bytes` to `fd`, going on after interruptions and short
+// writes. False with the errno value in `error` (EIO where the file took
+// nothing without saying why).
 bool WriteAll(int fd, std::string_view bytes, int& error);
 
 }  // namespace raumsonde

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "extended.h"
 #include "recorded_run.h"
 #include "sweep_grid.h"
 
@@ -17,7 +16,7 @@ namespace raumsonde {
 // group on cartographic coordinates and rotational elements, report 2015).
 // The model treats the planet as a point; a launch whose closest approach
 // lies inside this radius would have flown into the real planet.
-inline constexpr Extended JupiterEquatorialRadius = Extended::Literal(71492e3L);  // m
+inline constexpr Extended JupiterEquatorialRadius = Extended::Literal(71492e3L);  // m, exact in every format
 
 // The header and a launch's line (without the line end). Numbers as in the
 // runner's CSV ("." and 21 digits); the speed as its text, quoted when it

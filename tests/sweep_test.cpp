@@ -562,7 +562,7 @@ TEST(SweepPlotPoints, GridPlacesAndJupiterPasses) {
     const SweepSettings settings = ThreeSpeeds();
     RunSummary inside;
     inside.AutoPauseStep = 1;
-    inside.AutoPauseTime = X(31557600.0L) * 7;
+    inside.AutoPauseTime = X(31557600.0L) * X(7.0L);
     inside.Closest = {X(61927781.9L), X(1.0L)};
     const std::vector<std::string> lines = {SweepLine({"13001", true}, inside),
                                             SweepLine({"13000", false}, RunSummary{})};
