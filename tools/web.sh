@@ -27,19 +27,31 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 web=${WEB_BUILD_DIR:-build-web}
 native=${BUILD_DIR:-build}
 jobs=${WEB_BUILD_JOBS:-$(nproc)}
+# Each part says what it cost, for the CI's budget.
+timed() {
+    local TIMEFORMAT="web: $1: %1R s wall, %1U s user + %1S s system"
+    shift
+    time "$@"
+}
 # The native build draws the pictures; the WebAssembly build takes the charts'.
 if [ ! -f "$native/CMakeCache.txt" ]; then cmake --preset default -B "$native" >/dev/null; fi
-cmake --build "$native" -j"$jobs" --target core_hashes raumsonde-sim raumsonde_assets
+timed "native targets" cmake --build "$native" -j"$jobs" --target core_hashes raumsonde-sim raumsonde_assets
 pictures=$(cd "$native/assets/pictures" && pwd)
-emcmake cmake -S . -B "$web" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
-    -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
-cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-sim-web
+build_runner() {
+    emcmake cmake -S . -B "$web" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
+        -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
+    cmake --build "$web" -j"$jobs" --target core_hashes raumsonde-sim-web
+}
+timed "WebAssembly runner and core hashes build" build_runner
 # The page's core without threads (any static host can serve it), in a tree
 # of its own.
 page_build="$web/page-core"
-emcmake cmake -S . -B "$page_build" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release -DRAUMSONDE_WEB_THREADS=OFF \
-    -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
-cmake --build "$page_build" -j"$jobs" --target raumsonde-page
+build_page_core() {
+    emcmake cmake -S . -B "$page_build" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release -DRAUMSONDE_WEB_THREADS=OFF \
+        -DRAUMSONDE_BUILD_TESTS=OFF -DRAUMSONDE_CHART_PICTURE_DATA="$pictures/chart_pictures_data.inc" >/dev/null
+    cmake --build "$page_build" -j"$jobs" --target raumsonde-page
+}
+timed "page core build" build_page_core
 
 # The site: every file the page needs, nothing from elsewhere at run time.
 site="$web/site"
@@ -71,17 +83,20 @@ sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/page/site/sw.js > "$sit
 echo "web: site in $site ($version)"
 if [ "$site_only" = 1 ]; then exit 0; fi
 
-"$native/tests/portable/core_hashes" > "$web/core_hashes.native.txt"
-node "$web/tests/portable/core_hashes.js" > "$web/core_hashes.web.txt"
-if diff "$web/core_hashes.native.txt" "$web/core_hashes.web.txt"; then
-    cat "$web/core_hashes.web.txt"
-    echo "web: core hashes equal"
-else
-    echo "web: the WebAssembly build computes other bits" >&2
-    exit 1
-fi
-bash tests/web_runner_test.sh quick "$native/cli/raumsonde-sim" "$web/raumsonde-sim.mjs"
+compare_hashes() {
+    "$native/tests/portable/core_hashes" > "$web/core_hashes.native.txt"
+    node "$web/tests/portable/core_hashes.js" > "$web/core_hashes.web.txt"
+    if diff "$web/core_hashes.native.txt" "$web/core_hashes.web.txt"; then
+        cat "$web/core_hashes.web.txt"
+        echo "web: core hashes equal"
+    else
+        echo "web: the WebAssembly build computes other bits" >&2
+        return 1
+    fi
+}
+timed "core hashes" compare_hashes
+timed "web runner quick" bash tests/web_runner_test.sh quick "$native/cli/raumsonde-sim" "$web/raumsonde-sim.mjs"
 # The browser edition in Chromium: a flight by clicks and keys against the
 # native runner's lines and pictures, the keyboard, the error box, the zoom,
 # offline use.
-node tests/browser/browser_test.js "$site" "$native/cli/raumsonde-sim"
+timed "browser tests" node tests/browser/browser_test.js "$site" "$native/cli/raumsonde-sim"
