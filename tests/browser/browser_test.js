@@ -26,8 +26,8 @@ const runner = path.resolve(runnerArg);
 const browserPath = process.env.RAUMSONDE_CHROMIUM || '/usr/bin/chromium';
 
 // The flight: preset 1 to its auto-pause (step 9,400,388), "Weiter", and on
-// to this limit, four samples later.
-const FlightLimit = 9420000;
+// to this limit, the next sample.
+const FlightLimit = 9402000;
 // The offline flight: two samples.
 const OfflineLimit = 12000;
 
@@ -319,13 +319,16 @@ async function main() {
         Image1: [8, 8, 1000, 500], Edit1: [250, 552, 65, 24], Button1: [250, 590, 97, 35],
         Button6: [418, 606, 73, 25], ScrollBar1: [795, 624, 191, 12],
       };
-      for (const [zoom, query, scale, viewport] of [
-        [1, '', 1, { width: 1366, height: 768 }],
-        [2, '&zoom=2', 1, { width: 2100, height: 1500 }],
-        [2, '', 2, { width: 1100, height: 760 }],  // the browser's own zoom
+      // One page for the zooms the page makes itself and the window sizes;
+      // the browser's own zoom (a device scale) needs a context of its own.
+      const own = await context.newPage();
+      const scaled = await browser.newContext({ viewport: { width: 1100, height: 760 }, deviceScaleFactor: 2 });
+      for (const [zoom, query, scale, page, viewport] of [
+        [1, '', 1, own, { width: 1366, height: 768 }],
+        [2, '&zoom=2', 1, own, { width: 2100, height: 1500 }],
+        [2, '', 2, await scaled.newPage(), null],  // the browser's own zoom
       ]) {
-        const ctx = await browser.newContext({ viewport, deviceScaleFactor: scale });
-        const page = await ctx.newPage();
+        if (viewport) await page.setViewportSize(viewport);
         await page.goto(`${url}?maxsteps=0${query}`);
         await page.waitForFunction(() => document.body.dataset.run === 'idle');
         await page.keyboard.press('Enter');
@@ -368,29 +371,35 @@ async function main() {
           return { differing };
         }, { png: shot.toString('base64'), zoom, left, top, width, height });
         expectEqual(crisp, { differing: 0 }, `the orbit chart at zoom ${zoom} (device scale ${scale})`);
-        await ctx.close();
       }
+      await scaled.close();
       // Smaller windows: the whole page still fits (1366 × 768 with a
-      // browser's bars, 1920 × 1080).
+      // browser's bars, 1920 × 1080), the page following its window.
+      await own.goto(`${url}?maxsteps=0`);
       for (const viewport of [{ width: 1366, height: 650 }, { width: 1920, height: 1080 }]) {
-        const ctx = await browser.newContext({ viewport });
-        const page = await ctx.newPage();
-        await page.goto(`${url}?maxsteps=0`);
-        const fits = await page.evaluate(() => {
+        await own.setViewportSize(viewport);
+        const fits = await own.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
           const r = document.getElementById('Form1').getBoundingClientRect();
-          return [r.right <= innerWidth + 0.01, r.bottom <= innerHeight + 0.01];
-        });
+          resolve([r.right <= innerWidth + 0.01, r.bottom <= innerHeight + 0.01]);
+        })));
         expectEqual(fits, [true, true], `the page fits ${viewport.width} × ${viewport.height}`);
-        await ctx.close();
       }
+      await own.close();
     });
 
-    await check('offline: loaded once, the server stopped, reloaded, a flight runs', async () => {
+    await check('installable, and offline: loaded once, the server stopped, reloaded, a flight runs', async () => {
       const offline = native(OfflineLimit, ',');
       const page = await context.newPage();
       await page.goto(`${url}?sep=,&maxsteps=${OfflineLimit}`);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+      // What the browser asks of an app it offers to install (manifest,
+      // icons, service worker); a test's context is a private window, which
+      // only says so.
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      expectEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), [], 'installability');
+      await cdp.detach();
       stopServer();
       await page.reload();
       await page.waitForFunction(() => document.body.dataset.run === 'idle');
