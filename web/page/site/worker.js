@@ -9,6 +9,12 @@ importScripts('raumsonde-core.js');
 const Activity = ['idle', 'stepping', 'sampleDue', 'paused'];
 const PauseOrStop = new Set([1, 3, 4, 5]);  // Pause, Neu, Löschen, Ende
 const SliceMs = 4;        // steps between two looks at the messages
+// While it steps, the run shows itself some 30 times a second: every view
+// costs the page's thread work (pictures, readouts, layout) that on a small
+// machine takes the processor from the steps; at a view per slice a run
+// took about half again as long. A pause, an end or a sample's wait shows
+// at once.
+const ViewMs = 33;
 const ChartWidth = 1000;
 
 let core = null;
@@ -92,7 +98,7 @@ function pump() {
     }
     if (activity === 'paused' || activity === 'idle') break;
     if (performance.now() - began > SliceMs) {
-      send();
+      if (performance.now() - lastView >= ViewMs) send();
       schedule();
       return;
     }
@@ -127,7 +133,9 @@ function patches(chart) {
   return out;
 }
 
+let lastView = 0;
 function send() {
+  lastView = performance.now();
   const orbit = patches(0), velocity = patches(1);
   let markers = null;
   if (core.markersChanged()) {
