@@ -215,7 +215,7 @@ async function main() {
       await page.close();
     });
 
-    await check('keyboard: Tab order, arrows in both groups, Enter, covered controls', async () => {
+    await check('keyboard: Tab order, arrows in both groups, Enter, covered controls, Ende', async () => {
       const page = await context.newPage();
       await page.goto(`${url}?maxsteps=0`);
       await page.waitForFunction(() => document.body.dataset.run === 'idle');
@@ -275,6 +275,14 @@ async function main() {
       await page.focus('#Button6');
       await page.keyboard.press('Space');
       expectEqual([await page.isVisible('#Panel5'), await activeId(page)], [true, 'Button7'], 'Space on "Info"');
+      // "Ende" in a browser: "Pause" back in place of "Weiter", the info
+      // page, the focus on "Simulation".
+      await page.keyboard.press('Enter');
+      await page.click('#Button4');
+      await page.focus('#Button2');
+      await page.keyboard.press('Enter');
+      expectEqual([await page.isVisible('#Panel5'), await page.isVisible('#Button4'), await page.isHidden('#Button5'),
+        await activeId(page)], [true, true, true, 'Button7'], 'Enter on "Ende"');
       await page.close();
     });
 
