@@ -1,22 +1,30 @@
 // The browser edition's speed: preset 1 from START to its auto-pause
 // (9,400,388 steps) at the fastest pace, in the page in Chromium (clicks,
 // worker, views and all) and, for comparison, the same WebAssembly core
-// under node, passes taken back to back. Also how soon "Pause" holds the
-// run, and the processor time a paused run costs. A measurement, not a test.
+// under node, passes taken back to back, the runner for node and the native
+// runner over the same steps (their start-up, a run of no steps, taken
+// off). Also how soon "Pause" holds the run, and the processor time a
+// paused run costs. A measurement, not a test.
 //
-//   node bench/browser_bench.js SITE_FOLDER [RUNS]
+//   node bench/browser_bench.js SITE_FOLDER [RUNS] [NATIVE_RUNNER] [NODE_RUNNER]
+//
+// NATIVE_RUNNER defaults to build/cli/raumsonde-sim, NODE_RUNNER to
+// build-web/raumsonde-sim.mjs; the runners run on one processor
+// (taskset -c 0) and as they like (the planets on a second thread or worker).
 //
 // Needs tests/browser's playwright-core (tools/setup.sh installs it) and
 // Debian's chromium.
 'use strict';
 
-const { spawn } = require('child_process');
+const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { chromium } = require(path.join(__dirname, '..', 'tests', 'browser', 'node_modules', 'playwright-core'));
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 3);
+const nativeRunner = path.resolve(process.argv[4] || 'build/cli/raumsonde-sim');
+const nodeRunner = path.resolve(process.argv[5] || 'build-web/raumsonde-sim.mjs');
 const AutoPauseStep = 9400388;
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
@@ -107,18 +115,47 @@ async function inNode() {
   return seconds;
 }
 
+// Seconds of a runner's preset 1 over the steps, less those of no steps.
+function runner(command, args) {
+  const time = (steps) => {
+    const began = process.hrtime.bigint();
+    execFileSync(command, [...args, '--preset', '1', '--decimal-separator', '.', '--max-steps', String(steps)],
+      { stdio: 'ignore' });
+    return Number(process.hrtime.bigint() - began) / 1e9;
+  };
+  return time(AutoPauseStep) - time(0);
+}
+function runners() {
+  const configurations = [
+    ['native raumsonde-sim, 1 processor', 'taskset', ['-c', '0', nativeRunner]],
+    ['native raumsonde-sim, 2 threads', nativeRunner, []],
+    ['node raumsonde-sim.mjs, 1 processor', 'taskset', ['-c', '0', 'node', nodeRunner]],
+    ['node raumsonde-sim.mjs, 2 workers', 'node', [nodeRunner]],
+  ];
+  const seconds = configurations.map(() => []);
+  for (let i = 0; i < runs; ++i) {
+    configurations.forEach(([, command, args], k) => seconds[k].push(runner(command, args)));
+  }
+  return configurations.map(([name], k) => [name, seconds[k]]);
+}
+
 (async () => {
   const { server, url } = await serve();
   try {
+    const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+    console.log(`preset 1 to its auto-pause, ${AutoPauseStep.toLocaleString('en')} steps, median of ${runs}; load ${load()}`);
     const chromiumRuns = await inChromium(url);
     const nodeRuns = await inNode();
+    const runnerRuns = runners();
     const show = (name, s) => console.log(`${name}: median ${median(s).toFixed(2)} s (${s.map((v) => v.toFixed(2)).join(', ')}), ` +
       `${Math.round(AutoPauseStep / median(s)).toLocaleString('en')} steps/s`);
     show('chromium page, START to auto-pause', chromiumRuns.seconds);
-    show('node, the same core, back to back', nodeRuns);
+    show('node, the page\'s core, back to back', nodeRuns);
+    for (const [name, s] of runnerRuns) show(name, s);
     console.log(`chromium, "Pause" clicked to the run standing: median ${median(chromiumRuns.pauseMs).toFixed(1)} ms, ` +
       `max ${Math.max(...chromiumRuns.pauseMs).toFixed(1)} ms (10 clicks)`);
     console.log(`chromium, paused for 5 s: ${chromiumRuns.pausedCpu.toFixed(3)} s of processor time (all processes)`);
+    console.log(`load at the end ${load()}`);
   } finally {
     server.kill();
   }
