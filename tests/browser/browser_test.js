@@ -321,7 +321,7 @@ async function main() {
       await page.close();
     });
 
-    await check('zoom 1 and 2: the designed positions, every chart pixel a sharp square', async () => {
+    await check('zoom 1, 2 and 1.5: the designed positions, every chart pixel a sharp square, even lines', async () => {
       // Designed client rectangles of five controls (left, top, width, height).
       const designed = {
         Image1: [8, 8, 1000, 500], Edit1: [250, 552, 65, 24], Button1: [250, 590, 97, 35],
@@ -381,6 +381,53 @@ async function main() {
         expectEqual(crisp, { differing: 0 }, `the orbit chart at zoom ${zoom} (device scale ${scale})`);
       }
       await scaled.close();
+      // At 150 % (the page's zoom, or the browser's) a chart pixel covers one
+      // and a half screen pixels: the velocity chart's grid lines, all one
+      // pixel high in the picture, must show with one weight, not some one
+      // screen row and others two.
+      const oneAndAHalf = await browser.newContext({ viewport: { width: 1100, height: 760 }, deviceScaleFactor: 1.5 });
+      for (const [query, page, scale] of [['&zoom=1,5', own, 1], ['', await oneAndAHalf.newPage(), 1.5]]) {
+        await page.goto(`${url}?maxsteps=0${query}`);
+        await page.waitForFunction(() => document.body.dataset.run === 'idle');
+        await page.keyboard.press('Enter');
+        await page.click('#RadioButton2');
+        const css = 1.5 / scale;
+        // A strip of the chart, x 560 to 640, left of which nothing but the
+        // grid crosses; the picture's top row shows at 6 (its panel at 8,
+        // the picture two rows higher).
+        const [left, width, height] = [560, 80, 470];
+        const shot = await page.screenshot({ clip: { x: (8 + left) * css, y: 6 * css, width: width * css, height: height * css } });
+        const weights = await page.evaluate(async ({ png, left, width, height }) => {
+          const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+            { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+          const off = new OffscreenCanvas(bitmap.width, bitmap.height);
+          off.getContext('2d').drawImage(bitmap, 0, 0);
+          const seen = off.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data;
+          const chart = document.getElementById('Image2').getContext('2d').getImageData(0, 0, 1000, 500).data;
+          // The grid: rows whose whole strip has the colour of the first
+          // such row; each one's ink, summed over the screen rows around it.
+          let grid = null;
+          const weight = [];
+          for (let y = 2; y < height - 1; ++y) {
+            const colour = chart[(y * 1000 + left) * 4];
+            let line = colour !== 255;
+            for (let x = left; x < left + width && line; ++x) line = chart[(y * 1000 + x) * 4] === colour;
+            if (!line || (grid !== null && colour !== grid)) continue;
+            grid = colour;
+            let ink = 0;
+            for (let r = Math.floor((y - 1) * 1.5); r < Math.ceil((y + 2) * 1.5); ++r) {
+              for (let x = 0; x < bitmap.width; ++x) ink += 255 - seen[(r * bitmap.width + x) * 4];
+            }
+            weight.push(ink / bitmap.width);
+          }
+          return weight;
+        }, { png: shot.toString('base64'), left, width, height });
+        expect(weights.length >= 8, `grid lines found at 150 % (${query || 'device scale'}): ${weights.length}`);
+        const uneven = Math.max(...weights) / Math.min(...weights);
+        expect(uneven < 1.2, `grid lines at 150 % (${query || 'device scale'}) of weights ${weights.map(Math.round).join(', ')}`);
+      }
+      await oneAndAHalf.close();
       // Smaller windows: the whole page still fits (1366 × 768 with a
       // browser's bars, 1920 × 1080), the page following its window.
       await own.goto(`${url}?maxsteps=0`);

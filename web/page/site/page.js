@@ -35,10 +35,23 @@
     document.documentElement.style.setProperty('--zoom', String(zoom));
     $('Stage').style.width = `${Math.ceil(Width * zoom)}px`;
     $('Stage').style.height = `${Math.ceil(Height * zoom)}px`;
-    document.body.classList.toggle('shrunk', zoom < 1);
+    // A chart pixel becomes a sharp square only where it covers a whole
+    // number of the screen's pixels (the page's zoom times the browser's);
+    // elsewhere, at 125 % or 150 % say, squares of one and two pixels would
+    // make lines of two widths: smoothed, every line keeps one width.
+    const factor = zoom * (window.devicePixelRatio || 1);
+    document.body.classList.toggle('smooth', Math.abs(factor - Math.round(factor)) > 0.01);
   }
   applyZoom();
+  // The browser's zoom changes the window's size in CSS pixels; another
+  // screen changes only the resolution.
   window.addEventListener('resize', applyZoom);
+  (function watchResolution() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      applyZoom();
+      watchResolution();
+    }, { once: true });
+  })();
 
   // ------------------------------------------------------------ controls
 
