@@ -99,4 +99,6 @@ timed "web runner quick" bash tests/web_runner_test.sh quick "$native/cli/raumso
 # The browser edition in Chromium: a flight by clicks and keys against the
 # native runner's lines and pictures, the keyboard, the error box, the zoom,
 # offline use.
+# (Its processor time leaves out Chromium's renderers, which their own
+# parent reaps: all told it is some three to four times what this line says.)
 timed "browser tests" node tests/browser/browser_test.js "$site" "$native/cli/raumsonde-sim"
