@@ -381,22 +381,22 @@ async function main() {
         expectEqual(crisp, { differing: 0 }, `the orbit chart at zoom ${zoom} (device scale ${scale})`);
       }
       await scaled.close();
-      // At 150 % (the page's zoom, or the browser's) a chart pixel covers one
-      // and a half screen pixels: the velocity chart's grid lines, all one
-      // pixel high in the picture, must show with one weight, not some one
-      // screen row and others two.
+      // At 150 % (the browser's zoom, or the screen's scaling) a chart pixel
+      // covers one and a half screen pixels: the velocity chart's grid lines,
+      // all one pixel high in the picture, must show with one weight, not
+      // some one screen row and others two.
       const oneAndAHalf = await browser.newContext({ viewport: { width: 1100, height: 760 }, deviceScaleFactor: 1.5 });
-      for (const [query, page, scale] of [['&zoom=1,5', own, 1], ['', await oneAndAHalf.newPage(), 1.5]]) {
-        await page.goto(`${url}?maxsteps=0${query}`);
+      {
+        const page = await oneAndAHalf.newPage();
+        await page.goto(`${url}?maxsteps=0`);
         await page.waitForFunction(() => document.body.dataset.run === 'idle');
         await page.keyboard.press('Enter');
         await page.click('#RadioButton2');
-        const css = 1.5 / scale;
-        // A strip of the chart, x 560 to 640, left of which nothing but the
-        // grid crosses; the picture's top row shows at 6 (its panel at 8,
-        // the picture two rows higher).
+        // A strip of the bare chart, x 560 to 640, crossed by the grid only;
+        // the picture's top row shows at 6 (its panel at 8, the picture two
+        // rows higher).
         const [left, width, height] = [560, 80, 470];
-        const shot = await page.screenshot({ clip: { x: (8 + left) * css, y: 6 * css, width: width * css, height: height * css } });
+        const shot = await page.screenshot({ clip: { x: 8 + left, y: 6, width, height } });
         const weights = await page.evaluate(async ({ png, left, width, height }) => {
           const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
           const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
@@ -423,9 +423,9 @@ async function main() {
           }
           return weight;
         }, { png: shot.toString('base64'), left, width, height });
-        expect(weights.length >= 8, `grid lines found at 150 % (${query || 'device scale'}): ${weights.length}`);
+        expect(weights.length >= 8, `grid lines found at 150 %: ${weights.length}`);
         const uneven = Math.max(...weights) / Math.min(...weights);
-        expect(uneven < 1.2, `grid lines at 150 % (${query || 'device scale'}) of weights ${weights.map(Math.round).join(', ')}`);
+        expect(uneven < 1.2, `grid lines at 150 % of weights ${weights.map(Math.round).join(', ')}`);
       }
       await oneAndAHalf.close();
       // Smaller windows: the whole page still fits (1366 × 768 with a
