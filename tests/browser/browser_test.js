@@ -287,7 +287,10 @@ async function main() {
     });
 
     await check('a bad start speed: the German message, markup shown as text', async () => {
-      const page = await context.newPage();
+      // An English browser, whose "." the page's ?sep=, overrides.
+      const english = await browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'en-US' });
+      english.on('weberror', (e) => errors.push(String(e.error())));
+      const page = await english.newPage();
       await page.goto(`${url}?sep=,&maxsteps=0`);
       await page.waitForFunction(() => document.body.dataset.run === 'idle');
       await page.keyboard.press('Enter');
@@ -318,7 +321,7 @@ async function main() {
         await page.keyboard.press('Enter');
         expectEqual([await page.isHidden('#ErrorBox'), await activeId(page)], [true, 'Button1'], 'the box closed');
       }
-      await page.close();
+      await english.close();
     });
 
     await check('zoom 1, 2 and 1.5: the designed positions, every chart pixel a sharp square, even lines', async () => {
