@@ -44,7 +44,10 @@ build_runner() {
 }
 timed "WebAssembly runner and core hashes build" build_runner
 # The page's core without threads (any static host can serve it), in a tree
-# of its own.
+# of its own: the runner's objects are compiled for memory shared between
+# workers, which the page must not need. (Linked without threads they do
+# link, but keep atomic instructions that a browser without WebAssembly
+# threads refuses, and emscripten does not support the mix.)
 page_build="$web/page-core"
 build_page_core() {
     emcmake cmake -S . -B "$page_build" -DRAUMSONDE_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release -DRAUMSONDE_WEB_THREADS=OFF \
