@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "argument_bytes.h"
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "constants.h"
 #include "decimal_separator.h"
 #include "errors.h"
@@ -221,7 +223,7 @@ int main(int argc, char* argv[]) {
         files.Write(*csvOut, "\n");
     });
     std::optional<raumsonde::RunCharts> charts;
-    if (orbitOut || velocityOut) charts.emplace();
+    if (orbitOut || velocityOut) charts.emplace(raumsonde::BuiltInChartPictures());
     RunProgress progress(isatty(STDERR_FILENO) == 1);
     std::vector<raumsonde::SampleSink*> sinks = {&csv, &progress};
     if (charts) sinks.insert(sinks.begin(), &*charts);
@@ -239,7 +241,7 @@ int main(int argc, char* argv[]) {
     // refuses is its own failure.
     for (const auto& [handle, picture] : {std::pair{orbitOut, charts ? &charts->Orbit.Picture() : nullptr},
                                           std::pair{velocityOut, charts ? &charts->Velocity.Picture() : nullptr}}) {
-        if (handle && !raumsonde::SavePng(*picture, files, *handle)) failAll(kNotEncoded);
+        if (handle && !raumsonde::SavePng(raumsonde::ChartImageView(*picture), files, *handle)) failAll(kNotEncoded);
     }
     try {
         files.CommitAll();

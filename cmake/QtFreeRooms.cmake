@@ -1,5 +1,6 @@
 # The rooms that every front end shares build without Qt: the model (sim/),
-# the recorded run (run/), the sweeps (sweep/) and the file writing (files/).
+# the recorded run (run/), the chart pixels (chart/), the sweeps (sweep/)
+# and the file writing (files/).
 #
 # raumsonde_check_qt_free_sources(ROOT ROOMS...) fails when a source file in
 # one of the rooms includes a Qt header. Used at configure time, and in

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -162,7 +163,10 @@ thread_local ActiveRun* activeRuns = nullptr;
 
 class ActiveRunScope {
 public:
-    explicit ActiveRunScope(ActiveRun& run) : run_(run) { activeRuns = &run_; }
+    explicit ActiveRunScope(ActiveRun& run) : run_(run) {
+        run_.Outer = activeRuns;
+        activeRuns = &run_;
+    }
     ~ActiveRunScope() { activeRuns = run_.Outer; }
     ActiveRunScope(const ActiveRunScope&) = delete;
     ActiveRunScope& operator=(const ActiveRunScope&) = delete;
@@ -179,67 +183,142 @@ ActiveRun* LoopOn(const SimState& s, const RunHost& host) {
 
 }  // namespace
 
-void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn) {
-    const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
-    if (ActiveRun* running = LoopOn(s, host)) {
-        StartSequence(s, host, start, launch, running->Approach);
-        running->JupiterPhase = launch.JupiterPhase;
-        running->AutoPaused = false;
-        ++running->Generation;
-        return;
+// The loop of one run, a pass at a time. RunSimulation takes the passes in
+// one call; a SteppedRun hands each back to its host.
+class RunLoop {
+public:
+    RunLoop(SimState& s, RunHost& host, const LaunchConfiguration& launch)
+        : s_(s),
+          host_(host),
+          approach_(host.ClosestApproach()),
+          computeAhead_(host.MayComputeAhead()),
+          run_{&s, &host, launch.JupiterPhase, false, 0, approach_, nullptr} {
+        // A loop that computes nothing ahead leaves the feed alone: it may be
+        // one of several runs side by side, one of which holds it.
+        if (computeAhead_) feedScope_.emplace();
     }
-    SinCosPairStream::Data planets;
-    static const bool avx = SinCosPairStream::ProcessorHasAvxAndFma();
-    JupiterApproach* const approach = host.ClosestApproach();
-    const bool computeAhead = host.MayComputeAhead();
-    ActiveRun run{&s, &host, launch.JupiterPhase, false, 0, approach, activeRuns};
-    const ActiveRunScope scope(run);
-    // A loop that computes nothing ahead leaves the feed alone: it may be
-    // one of several runs side by side, one of which holds it.
-    std::optional<PlanetFeed::RunScope> feedScope;
-    if (computeAhead) feedScope.emplace();
-    StartSequence(s, host, start, launch, approach);
 
-    // Each round is one pass of the loop as seen by the host: events, the
-    // pause and stop tests, then as many steps as the host allows before it
-    // wants its events processed again.
-    for (;;) {
-        host.ProcessMessages();
-        if (s.Time > TimeHorizon) return;
-        if (s.Paused) {
-            host.AwaitEvents();
-            continue;
+    ActiveRun& Run() { return run_; }
+
+    // The start sequence, with the loop already active on the state.
+    void Start(const StartValues& start, const LaunchConfiguration& launch) {
+        StartSequence(s_, host_, start, launch, approach_);
+    }
+
+    // One pass as the host sees it: events, the pause and stop tests, then
+    // as many steps as the host allows before it wants its events processed
+    // again, and what a step that needs the host brings. With `waitHere`
+    // false a due sample ends the pass (SampleDue) and the next one begins
+    // with the sample's wait.
+    SteppedRun::Pass Take(bool waitHere) {
+        using Pass = SteppedRun::Pass;
+        PassEnd end = PassEnd::Sample;
+        std::uint64_t generation = sampleGeneration_;
+        if (sampleDue_) {
+            sampleDue_ = false;
+        } else {
+            host_.ProcessMessages();
+            if (s_.Time > TimeHorizon) return Pass::Ended;
+            if (s_.Paused) {
+                host_.AwaitEvents();
+                return Pass::Paused;
+            }
+            static const bool avx = SinCosPairStream::ProcessorHasAvxAndFma();
+            end = TakeQuietPasses(s_, planets_, avx, run_.JupiterPhase,
+                                  std::max<std::int32_t>(1, host_.QuietPasses()), run_.AutoPaused, computeAhead_,
+                                  approach_);
+            if (end == PassEnd::Horizon) return Pass::Ended;
+            if (end == PassEnd::Quiet) return Pass::Stepping;
+            generation = run_.Generation;
+            if (end == PassEnd::Sample && !waitHere) {
+                sampleDue_ = true;
+                sampleGeneration_ = generation;
+                return Pass::SampleDue;
+            }
         }
-
-        const PassEnd end =
-            TakeQuietPasses(s, planets, avx, run.JupiterPhase, std::max<std::int32_t>(1, host.QuietPasses()),
-                            run.AutoPaused, computeAhead, approach);
-        if (end == PassEnd::Horizon) return;
-        if (end == PassEnd::Quiet) continue;
         // Handlers run in the host's event processing (a host may keep its
         // window answering during the sample's wait, too). When one of them
         // stopped this run, the rest of the pass is dropped; when one
         // started a new run in its place, that run begins at the top.
-        const std::uint64_t generation = run.Generation;
         if (end == PassEnd::Sample) {
-            host.WaitBeforeSample();
-            if (s.Time > TimeHorizon) return;
-            if (run.Generation != generation) continue;
-            host.Sample(s);
+            host_.WaitBeforeSample();
+            if (s_.Time > TimeHorizon) return Pass::Ended;
+            if (run_.Generation != generation) return Pass::Stepping;
+            host_.Sample(s_);
         }
-        if (s.SunDistance > AutoPauseDistance && !run.AutoPaused) {
+        if (s_.SunDistance > AutoPauseDistance && !run_.AutoPaused) {
             // As a press of the pause command: the flag, then what shows it.
-            s.Paused = true;
-            host.AutoPaused();
-            run.AutoPaused = true;
-            host.ProcessMessages();
-            if (s.Time > TimeHorizon) return;
-            if (run.Generation != generation) continue;
-            host.AutoPauseSettled();
+            s_.Paused = true;
+            host_.AutoPaused();
+            run_.AutoPaused = true;
+            host_.ProcessMessages();
+            if (s_.Time > TimeHorizon) return Pass::Ended;
+            if (run_.Generation != generation) return Pass::Stepping;
+            host_.AutoPauseSettled();
         }
-        s.Time = s.TimeStep + s.Time;
-        if (!(s.Time <= TimeHorizon)) return;
+        s_.Time = s_.TimeStep + s_.Time;
+        return s_.Time <= TimeHorizon ? Pass::Stepping : Pass::Ended;
     }
+
+private:
+    SimState& s_;
+    RunHost& host_;
+    JupiterApproach* const approach_;  // the host's, or nullptr when untracked
+    const bool computeAhead_;
+    ActiveRun run_;
+    std::optional<PlanetFeed::RunScope> feedScope_;
+    SinCosPairStream::Data planets_;
+    bool sampleDue_ = false;  // a pass ended with a sample due; the next one takes it
+    std::uint64_t sampleGeneration_ = 0;
+};
+
+namespace {
+
+// A START while a loop runs on the state: the new run takes it over.
+bool TakeOver(SimState& s, RunHost& host, const StartValues& start, const LaunchConfiguration& launch) {
+    ActiveRun* running = LoopOn(s, host);
+    if (running == nullptr) return false;
+    StartSequence(s, host, start, launch, running->Approach);
+    running->JupiterPhase = launch.JupiterPhase;
+    running->AutoPaused = false;
+    ++running->Generation;
+    return true;
+}
+
+}  // namespace
+
+void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn) {
+    const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
+    if (TakeOver(s, host, start, launch)) return;
+    RunLoop loop(s, host, launch);
+    const ActiveRunScope scope(loop.Run());
+    loop.Start(start, launch);
+    while (loop.Take(true) != SteppedRun::Pass::Ended) {
+    }
+}
+
+SteppedRun::SteppedRun(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn) {
+    const LaunchConfiguration launch = LaunchConfigurationFor(jupiterOn);
+    if (TakeOver(s, host, start, launch)) return;
+    loop_ = std::make_unique<RunLoop>(s, host, launch);
+    const ActiveRunScope scope(loop_->Run());
+    loop_->Start(start, launch);
+}
+
+SteppedRun::~SteppedRun() = default;
+
+SteppedRun::Pass SteppedRun::Advance() {
+    if (!loop_) return Pass::Ended;
+    Pass pass = Pass::Ended;
+    try {
+        const ActiveRunScope scope(loop_->Run());
+        pass = loop_->Take(false);
+    } catch (...) {
+        loop_.reset();
+        throw;
+    }
+    if (pass == Pass::Ended) loop_.reset();
+    return pass;
 }
 
 void RunSimulation(SimState& s, RunHost& host, std::string_view speedText, bool jupiterOn, char decimalSeparator) {

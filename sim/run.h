@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "constants.h"
@@ -104,6 +105,39 @@ LaunchConfiguration LaunchConfigurationFor(bool jupiterOn);
 // nested in it and it had ended with it; but nothing piles up on the stack.
 void RunSimulation(SimState& s, RunHost& host, std::string_view speedText, bool jupiterOn, char decimalSeparator);
 void RunSimulation(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn);
+
+class RunLoop;
+
+// A run whose host takes its passes one call at a time, for a host whose
+// events can only arrive between calls (a browser's worker: its messages
+// are handled when the code it runs has returned). The loop is RunSimulation's
+// own, pass for pass; only a due sample ends a pass early, so that the host
+// can wait for it outside the call.
+class SteppedRun {
+public:
+    // START as RunSimulation's: the start sequence on `s` (Started is
+    // called), or, from inside the events of a loop in progress on `s` and
+    // `host`, the takeover of that loop (this object then has nothing to do).
+    SteppedRun(SimState& s, RunHost& host, const StartValues& start, bool jupiterOn);
+    ~SteppedRun();
+    SteppedRun(const SteppedRun&) = delete;
+    SteppedRun& operator=(const SteppedRun&) = delete;
+
+    enum class Pass {
+        Stepping,   // steps were taken; call again
+        SampleDue,  // a sample is due: wait its delay, then call again, which
+                    // begins with WaitBeforeSample (the host's events) and the sample
+        Paused,     // the run is paused and AwaitEvents was called: call again
+                    // when an event has come
+        Ended,      // the run has ended (its horizon, a stop); every later call says so
+    };
+    // Advance — one pass of the loop. Throws SimError as RunSimulation does;
+    // the run has then ended.
+    Pass Advance();
+
+private:
+    std::unique_ptr<RunLoop> loop_;
+};
 
 // One integration step (the loop's steps 3 to 12) on `s`; exposed for tests
 // and the benchmark. `jupiterPhase` is the run's own launch phase.

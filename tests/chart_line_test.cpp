@@ -18,14 +18,14 @@ __extension__ typedef __int128 Wide;
 
 std::int64_t Abs(std::int64_t v) { return v < 0 ? -v : v; }
 
-QImage Blank(QSize size) {
-    QImage picture(size, QImage::Format_RGB888);
-    picture.fill(kWhite);
-    return picture;
-}
+struct Size {
+    int width, height;
+};
 
-QImage Drawn(Pixel from, Pixel to, QSize size = {ChartWidth, ChartHeight}) {
-    QImage picture = Blank(size);
+RgbImage Blank(Size size) { return Filled(kWhite, size.width, size.height); }
+
+RgbImage Drawn(Pixel from, Pixel to, Size size = {ChartWidth, ChartHeight}) {
+    RgbImage picture = Blank(size);
     DrawLineExcludingEnd(picture, from, to, kBlack);
     return picture;
 }
@@ -33,8 +33,8 @@ QImage Drawn(Pixel from, Pixel to, QSize size = {ChartWidth, ChartHeight}) {
 // The definition the rasteriser follows, pixel by pixel along the whole
 // segment: the minor offset is i·a/b rounded, halves away from the start.
 // Only usable for segments of moderate length.
-QImage Reference(Pixel from, Pixel to, QSize size) {
-    QImage picture = Blank(size);
+RgbImage Reference(Pixel from, Pixel to, Size size) {
+    RgbImage picture = Blank(size);
     const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
     const bool xMajor = Abs(dx) >= Abs(dy);
     const std::int64_t b = xMajor ? Abs(dx) : Abs(dy), a = xMajor ? Abs(dy) : Abs(dx);
@@ -43,7 +43,7 @@ QImage Reference(Pixel from, Pixel to, QSize size) {
         const std::int64_t major = (xMajor ? from.x : from.y) + ((xMajor ? dx : dy) < 0 ? -i : i);
         const std::int64_t minor = (xMajor ? from.y : from.x) + ((xMajor ? dy : dx) < 0 ? -k : k);
         const std::int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-        if (picture.valid(int(x), int(y))) picture.setPixel(int(x), int(y), kBlack);
+        if (picture.Contains(x, y)) picture.Set(int(x), int(y), kBlack);
     }
     return picture;
 }
@@ -60,7 +60,7 @@ TEST(DrawLineExcludingEnd, ShortSegmentsInEveryDirection) {
     for (const Pixel d : deltas) {
         const Pixel to{from.x + d.x, from.y + d.y};
         SCOPED_TRACE(::testing::Message() << "delta " << d.x << "," << d.y);
-        const QImage picture = Drawn(from, to);
+        const RgbImage picture = Drawn(from, to);
         const std::vector<Pixel> painted = Differences(picture, Filled(kWhite));
         const bool xMajor = std::abs(d.x) >= std::abs(d.y);
         const int b = xMajor ? std::abs(d.x) : std::abs(d.y);
@@ -100,13 +100,13 @@ TEST(DrawLineExcludingEnd, HandDrawnCasesAndMirrorImages) {
     // Mirrored segments give mirrored pixels: the rule knows no octant.
     const Pixel c{500, 250};
     for (const Pixel d : std::vector<Pixel>{{4, 1}, {10, 5}, {7, 3}, {13, 8}, {2, 1}}) {
-        const QImage base = Drawn(c, {c.x + d.x, c.y + d.y});
-        const QImage mirroredX = Drawn(c, {c.x - d.x, c.y + d.y});
-        const QImage mirroredY = Drawn(c, {c.x + d.x, c.y - d.y});
-        const QImage transposed = Drawn(c, {c.x + d.y, c.y + d.x});
+        const RgbImage base = Drawn(c, {c.x + d.x, c.y + d.y});
+        const RgbImage mirroredX = Drawn(c, {c.x - d.x, c.y + d.y});
+        const RgbImage mirroredY = Drawn(c, {c.x + d.x, c.y - d.y});
+        const RgbImage transposed = Drawn(c, {c.x + d.y, c.y + d.x});
         for (int dy = -15; dy <= 15; ++dy) {
             for (int dx = -15; dx <= 15; ++dx) {
-                const QRgb p = At(base, {c.x + dx, c.y + dy});
+                const Rgb p = At(base, {c.x + dx, c.y + dy});
                 ASSERT_EQ(At(mirroredX, {c.x - dx, c.y + dy}), p) << d.x << "," << d.y;
                 ASSERT_EQ(At(mirroredY, {c.x + dx, c.y - dy}), p) << d.x << "," << d.y;
                 ASSERT_EQ(At(transposed, {c.x + dy, c.y + dx}), p) << d.x << "," << d.y;
@@ -124,7 +124,7 @@ TEST(DrawLineExcludingEnd, ZeroLengthDrawsNothing) {
 TEST(DrawLineExcludingEnd, ClipsLikeTheWholeSegment) {
     // Segments that cross the picture's edges, drawn whole by the reference,
     // on a small picture so that most of them do.
-    const QSize size{120, 70};
+    const Size size{120, 70};
     std::uint32_t seed = 12345;
     const auto next = [&seed](int low, int high) {
         seed = seed * 1664525u + 1013904223u;
@@ -133,17 +133,13 @@ TEST(DrawLineExcludingEnd, ClipsLikeTheWholeSegment) {
     for (int n = 0; n < 3000; ++n) {
         const Pixel from{next(-150, 270), next(-100, 170)};
         const Pixel to{next(-150, 270), next(-100, 170)};
-        const QImage picture = Drawn(from, to, size);
-        const QImage reference = Reference(from, to, size);
+        const RgbImage picture = Drawn(from, to, size);
+        const RgbImage reference = Reference(from, to, size);
         if (picture != reference) {
             ADD_FAILURE() << from.x << "," << from.y << " → " << to.x << "," << to.y << ": "
                           << ::testing::PrintToString(Differences(picture, reference));
             return;
         }
-        // Other pixel formats are drawn pixel by pixel, to the same result.
-        QImage wide = Blank(size).convertToFormat(QImage::Format_RGB32);
-        DrawLineExcludingEnd(wide, from, to, kBlack);
-        ASSERT_TRUE(wide.convertToFormat(QImage::Format_RGB888) == picture) << "RGB32 differs";
     }
 }
 
@@ -185,7 +181,7 @@ TEST(DrawLineExcludingEnd, FarSlantedSegmentStaysOnItsLine) {
     // a pixel of the true line, one per column while the line is in view.
     const Pixel from{-2000000000, -1000000000};
     const Pixel to{2000000000, 1000000500};
-    const QImage picture = Drawn(from, to);
+    const RgbImage picture = Drawn(from, to);
     const Wide dx = Wide{to.x} - from.x, dy = Wide{to.y} - from.y;
     int painted = 0;
     for (int x = 0; x < ChartWidth; ++x) {

@@ -2,18 +2,13 @@
 // and the clean copies they are restored from.
 #include <gtest/gtest.h>
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QPainter>
-
 #include <string>
 #include <vector>
 
+#include "chart_pictures.h"
 #include "chart_test_support.h"
 #include "errors.h"
 #include "orbit_chart.h"
-#include "pictures.h"
 #include "velocity_chart.h"
 #include "extended_values.h"
 
@@ -31,6 +26,8 @@ SimState ProbeAt(Pixel p) {
     EXPECT_EQ(OrbitPixel(s.ProbeX, s.ProbeY), p);
     return s;
 }
+
+PictureLayer NoLabels() { return {}; }
 
 // ---------------------------------------------------------------- trail
 
@@ -52,7 +49,7 @@ TEST(OrbitChartTrail, SetsOnePixelInsideAndNoneOutside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        OrbitChart chart(Filled(kWhite));
+        OrbitChart chart(Filled(kWhite), NoLabels());
         const OrbitChart::SamplePixels pixels = chart.PlotOrbitSample(ProbeAt(c.probe));
         EXPECT_EQ(pixels.Probe, c.probe);
         EXPECT_EQ(pixels.Earth, (Pixel{950, 250}));
@@ -68,7 +65,7 @@ TEST(OrbitChartTrail, SetsOnePixelInsideAndNoneOutside) {
 }
 
 TEST(OrbitChartTrail, ReturnsThePlanetsPixelsAndComesBackIntoRange) {
-    OrbitChart chart(Filled(kWhite));
+    OrbitChart chart(Filled(kWhite), NoLabels());
     SimState s = ProbeAt({-5, 100});
     s.EarthX = 1.496e11;
     s.JupiterY = -8.0036e11;
@@ -80,7 +77,7 @@ TEST(OrbitChartTrail, ReturnsThePlanetsPixelsAndComesBackIntoRange) {
 }
 
 TEST(OrbitChartTrail, TwoSamplesOnOnePixelLeaveOnePixel) {
-    OrbitChart chart(Filled(kWhite));
+    OrbitChart chart(Filled(kWhite), NoLabels());
     SimState s = ProbeAt({700, 300});
     chart.PlotOrbitSample(s);
     s.ProbeX += X(0.3L) / OrbitScale;  // a third of a pixel on: same pixel
@@ -89,7 +86,7 @@ TEST(OrbitChartTrail, TwoSamplesOnOnePixelLeaveOnePixel) {
 }
 
 TEST(OrbitChartTrail, MappingFailureDrawsNothing) {
-    OrbitChart chart(Filled(kWhite));
+    OrbitChart chart(Filled(kWhite), NoLabels());
     SimState s = ProbeAt({500, 250});
     s.JupiterX = 1e300;  // beyond 64 bits of pixels: the sample fails as a whole
     EXPECT_THROW(chart.PlotOrbitSample(s), SimError);
@@ -99,9 +96,10 @@ TEST(OrbitChartTrail, MappingFailureDrawsNothing) {
 // ---------------------------------------------------------------- clean copy
 
 TEST(OrbitChartRestore, CleanCopyNeverChangesAndComesBackBitForBit) {
-    const QImage clean = OrbitChartBackground();
-    const QImage reference = clean.copy();
-    OrbitChart chart(clean);
+    const ChartPictures& pictures = BuiltInChartPictures();
+    const RgbImage clean = pictures.Orbit;
+    const RgbImage reference = clean;
+    OrbitChart chart(clean, pictures.OrbitLabels);
     for (int round = 0; round < 2; ++round) {
         chart.DrawOrbitLabels();
         for (int x = 100; x < 990; x += 7) chart.PlotOrbitSample(ProbeAt({x, 240 + x % 30}));
@@ -109,17 +107,16 @@ TEST(OrbitChartRestore, CleanCopyNeverChangesAndComesBackBitForBit) {
         EXPECT_EQ(chart.Background(), reference);
         chart.RestoreOrbitChart();
         EXPECT_EQ(chart.Picture(), reference);
-        EXPECT_EQ(chart.Picture().format(), QImage::Format_RGB888);
     }
     EXPECT_EQ(clean, reference);
 }
 
 TEST(OrbitChartRestore, AfterReleaseRestoreGivesWhite) {
-    OrbitChart chart(OrbitChartBackground());
+    OrbitChart chart(BuiltInChartPictures().Orbit, BuiltInChartPictures().OrbitLabels);
     chart.PlotOrbitSample(ProbeAt({500, 250}));
-    const QImage before = chart.Picture().copy();
+    const RgbImage before = chart.Picture();
     chart.ReleaseBackground();
-    EXPECT_TRUE(chart.Background().isNull());
+    EXPECT_TRUE(chart.Background().IsNull());
     EXPECT_EQ(chart.Picture(), before);  // releasing alone changes nothing on screen
     chart.RestoreOrbitChart();
     EXPECT_EQ(chart.Picture(), Filled(kWhite));
@@ -129,84 +126,23 @@ TEST(OrbitChartRestore, AfterReleaseRestoreGivesWhite) {
 
 // ---------------------------------------------------------------- labels
 
-struct LabelCase {
-    const char* text;
-    Pixel topLeft;
-};
-const LabelCase kLabels[] = {{"Erdbahn", {930, 280}}, {"Jupiterbahn", {910, 392}}, {"Plutobahn", {65, 460}}};
-
-// The cell each name should get: its full advance and the font's full
-// height in DejaVu Sans at 13 px.
-QRect ExpectedCell(const LabelCase& label) {
-    static const QFont font = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(RAUMSONDE_FONT_DIR "/DejaVuSans.ttf"));
-        QFont f(QFontDatabase::applicationFontFamilies(id).value(0));
-        f.setPixelSize(13);
-        f.setStyleStrategy(QFont::NoAntialias);
-        return f;
-    }();
-    QImage device(1, 1, QImage::Format_RGB888);
-    const QFontMetrics metrics(font, &device);
-    return {label.topLeft.x, label.topLeft.y, metrics.horizontalAdvance(QString::fromUtf8(label.text)),
-            metrics.height()};
-}
-
-TEST(OrbitChartLabels, EachNameSitsOnAnOpaqueWhiteCellAtItsPoint) {
-    // On grey every pixel the labels touch shows. Trail pixels at each
-    // cell's corners must vanish under the cell; one just outside must stay.
-    OrbitChart chart(Filled(kGrey));
-    for (const LabelCase& label : kLabels) {
-        const QRect cell = ExpectedCell(label);
-        for (const QPoint p : {cell.topLeft(), cell.topRight(), cell.bottomLeft(), cell.bottomRight(),
-                               cell.topLeft() - QPoint(1, 0)}) {
-            chart.PlotOrbitSample(ProbeAt({p.x(), p.y()}));
-        }
-    }
-    chart.DrawOrbitLabels();
-    // The same names on plain white, nothing beneath them.
-    OrbitChart onWhite(Filled(kWhite));
-    onWhite.DrawOrbitLabels();
-
-    const QImage& picture = chart.Picture();
-    for (const LabelCase& label : kLabels) {
-        SCOPED_TRACE(label.text);
-        const QRect cell = ExpectedCell(label);
-        EXPECT_GE(cell.height(), 15);  // ascent plus descent, more than the 13-px em
-        QRect white;
-        int ink = 0, overhang = 0;
-        const QRect around = cell.adjusted(-20, -20, 20, 20) & picture.rect();
-        for (int y = around.top(); y <= around.bottom(); ++y) {
-            for (int x = around.left(); x <= around.right(); ++x) {
-                const QRgb c = At(picture, {x, y});
-                if (c == kWhite) white |= QRect(x, y, 1, 1);
-                if (cell.contains(x, y)) {
-                    // Whatever lay beneath is gone: exactly the names on white.
-                    ASSERT_EQ(c, At(onWhite.Picture(), {x, y})) << "at " << x << "," << y;
-                    ink += c == kBlack;
-                } else if (c != kGrey && QPoint(x, y) != cell.topLeft() - QPoint(1, 0)) {
-                    // A glyph may reach past its cell (the hook of "J"), in ink only.
-                    EXPECT_EQ(c, kBlack) << "at " << x << "," << y;
-                    EXPECT_EQ(At(onWhite.Picture(), {x, y}), kBlack) << "at " << x << "," << y;
-                    ++overhang;
-                }
-            }
-        }
-        EXPECT_EQ(white, cell);
-        EXPECT_GT(ink, 40);  // the glyphs are there
-        EXPECT_LE(overhang, 4);
-        EXPECT_EQ(At(picture, {cell.left() - 1, cell.top()}), kBlack) << "the trail outside the cell stays";
-    }
-}
-
-TEST(OrbitChartLabels, TwiceIsOnceAndRestoreRemovesThem) {
-    OrbitChart chart(OrbitChartBackground());
+TEST(OrbitChartLabels, SetOnlyTheLayersPixelsTwiceIsOnceAndRestoreRemovesThem) {
+    const ChartPictures& pictures = BuiltInChartPictures();
+    OrbitChart chart(pictures.Orbit, pictures.OrbitLabels);
     for (int x = 60; x < 999; x += 3) chart.PlotOrbitSample(ProbeAt({x, 286}));
+    const RgbImage trail = chart.Picture();
     chart.DrawOrbitLabels();
-    const QImage once = chart.Picture().copy();
+    const RgbImage once = chart.Picture();
+    // Trail pixels under a name's cell are gone, the others stay: the
+    // picture is the trail with exactly the layer's pixels set over it.
+    RgbImage expected = trail;
+    pictures.OrbitLabels.ApplyTo(expected);
+    EXPECT_EQ(once, expected);
+    EXPECT_NE(once, trail);
     chart.DrawOrbitLabels();
     EXPECT_EQ(chart.Picture(), once);
     chart.RestoreOrbitChart();
-    EXPECT_EQ(chart.Picture(), OrbitChartBackground());
+    EXPECT_EQ(chart.Picture(), pictures.Orbit);
 }
 
 // ---------------------------------------------------------------- markers
@@ -263,11 +199,11 @@ TEST(OrbitMarkers, DiscsCoverTheirBoxesExactly) {
         SCOPED_TRACE(c.planet);
         EXPECT_EQ(Drawn(MarkerDisc(c.centre, c.half), c.centre, c.half), c.expected);
     }
-    EXPECT_EQ(MarkerFill, qRgb(64, 64, 64));
-    EXPECT_EQ(MarkerOutline, qRgb(0, 0, 0));
+    EXPECT_EQ(MarkerFill, (Rgb{64, 64, 64}));
+    EXPECT_EQ(MarkerOutline, (Rgb{0, 0, 0}));
 }
 
-TEST(OrbitMarkers, PaintingMatchesTheDiscsAndClipsAtTheEdge) {
+TEST(OrbitMarkers, ClippedSpansAreTheDiscsPixelsOnTheChart) {
     struct Case {
         const char* where;
         Pixel jupiter;
@@ -281,28 +217,33 @@ TEST(OrbitMarkers, PaintingMatchesTheDiscsAndClipsAtTheEdge) {
         {"far away", {INT32_MAX, INT32_MIN}, 0},
     };
     const Pixel earth{950, 250};
+    const auto paint = [](RgbImage& picture, const MarkerSpan& span) {
+        for (std::int64_t x = span.Left; x <= span.Right; ++x) {
+            if (picture.Contains(x, span.Row)) picture.Set(static_cast<int>(x), static_cast<int>(span.Row), span.Colour);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        QImage surface = Filled(kWhite);
-        {
-            QPainter painter(&surface);
-            painter.setRenderHint(QPainter::Antialiasing, true);  // must not matter
-            PaintOrbitMarkers(painter, earth, c.jupiter);
+        const std::vector<MarkerSpan> clipped = ClippedMarkerSpans(earth, c.jupiter);
+        RgbImage surface = Filled(kWhite);
+        int inside = 0;
+        for (const MarkerSpan& span : clipped) {
+            EXPECT_TRUE(span.Left <= span.Right && span.Left >= 0 && span.Right < ChartWidth && span.Row >= 0 &&
+                        span.Row < ChartHeight);
+            inside += static_cast<int>(span.Right - span.Left + 1);
+            paint(surface, span);
         }
-        // Expected: every disc pixel that lies on the chart, in its colour.
-        QImage expected = Filled(kWhite);
-        int jupiterPixels = 0;
-        for (const auto& [centre, half] : {std::pair{earth, EarthMarkerHalfSize}, std::pair{c.jupiter, JupiterMarkerHalfSize}}) {
-            for (const MarkerSpan& span : MarkerDisc(centre, half)) {
-                for (std::int64_t x = span.Left; x <= span.Right; ++x) {
-                    if (x < 0 || x >= ChartWidth || span.Row < 0 || span.Row >= ChartHeight) continue;
-                    expected.setPixel(static_cast<int>(x), static_cast<int>(span.Row), span.Colour);
-                    jupiterPixels += half == JupiterMarkerHalfSize;
-                }
-            }
-        }
+        // Expected: every disc pixel that lies on the chart, in its colour,
+        // Earth's first; nothing painted twice.
+        RgbImage expected = Filled(kWhite);
+        for (const MarkerSpan& span : MarkerDisc(earth, EarthMarkerHalfSize)) paint(expected, span);
+        for (const MarkerSpan& span : MarkerDisc(c.jupiter, JupiterMarkerHalfSize)) paint(expected, span);
         EXPECT_EQ(Differences(surface, expected), std::vector<Pixel>{});
-        EXPECT_EQ(jupiterPixels, c.jupiterPixels);
+        EXPECT_EQ(inside, 32 + c.jupiterPixels);
+        const std::vector<MarkerSpan> earthDisc = MarkerDisc(earth, EarthMarkerHalfSize);
+        ASSERT_GE(clipped.size(), earthDisc.size());
+        EXPECT_EQ(std::vector<MarkerSpan>(clipped.begin(), clipped.begin() + static_cast<std::ptrdiff_t>(earthDisc.size())),
+                  earthDisc);
     }
 }
 
@@ -323,23 +264,24 @@ void Extend(VelocityChart& chart, Pixel to) {
     chart.ExtendVelocityCurve(s.distance, s.speed);
 }
 
-int BlackPixels(const QImage& picture) {
+int BlackPixels(const RgbImage& picture) {
     int n = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) n += At(picture, {x, y}) == kBlack;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) n += At(picture, {x, y}) == kBlack;
     }
     return n;
 }
 
 TEST(VelocityChartCurve, BeginDrawsNothingAndSamplesOnThePenDrawNothing) {
-    VelocityChart chart(VelocityChartBackground());
+    const RgbImage& background = BuiltInChartPictures().Velocity;
+    VelocityChart chart(background);
     EXPECT_EQ(chart.PenPosition(), (Pixel{0, 0}));
     chart.BeginVelocityCurve(41);
     EXPECT_EQ(chart.PenPosition(), (Pixel{93, 41}));
-    EXPECT_EQ(chart.Picture(), VelocityChartBackground());
+    EXPECT_EQ(chart.Picture(), background);
     Extend(chart, {93, 41});
     EXPECT_EQ(chart.PenPosition(), (Pixel{93, 41}));
-    EXPECT_EQ(chart.Picture(), VelocityChartBackground());
+    EXPECT_EQ(chart.Picture(), background);
 }
 
 TEST(VelocityChartCurve, EachSegmentLeavesItsEndForTheNext) {
@@ -390,8 +332,8 @@ TEST(VelocityChartCurve, MappingFailureChangesNothing) {
 }
 
 TEST(VelocityChartRestore, CleanCopyBackPenHomeWhiteAfterRelease) {
-    const QImage clean = VelocityChartBackground();
-    const QImage reference = clean.copy();
+    const RgbImage clean = BuiltInChartPictures().Velocity;
+    const RgbImage reference = clean;
     VelocityChart chart(clean);
     chart.BeginVelocityCurve(7);
     Extend(chart, {400, 300});

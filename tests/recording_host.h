@@ -58,6 +58,7 @@ public:
         log.push_back("start, pen " + std::to_string(start.PenRow));
     }
     std::int32_t QuietPasses() override { return quietPasses; }
+    void AwaitEvents() override { ++awaits; }
     void WaitBeforeSample() override { sleeps.push_back(SampleDelayMs(scrollBar)); }
     void Sample(const SimState& state) override {
         samples.push_back(state);
@@ -86,6 +87,7 @@ public:
 
     SimState& s;
     long eventPumps = 0;
+    long awaits = 0;
     int scrollBar = 300;
     std::int32_t quietPasses = 1;
     int penRow = -1;

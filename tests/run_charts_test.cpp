@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "chart_pictures.h"
 #include "chart_test_support.h"
 #include "recorded_run.h"
 #include "run_charts.h"
 #include "run_csv.h"
-#include "pictures.h"
 
 namespace raumsonde {
 namespace {
@@ -30,14 +30,15 @@ TEST(RunCharts, ARunDrawsTrailAndCurveOverTheNames) {
     RunOptions options;
     options.MaxSteps = 5 * 6000;
     std::vector<std::string> lines;
-    RunCharts charts;
+    const ChartPictures& pictures = BuiltInChartPictures();
+    RunCharts charts(pictures);
     CsvLines csv([&](const std::string& line) { lines.push_back(line); });
     RecordRun(options, {&charts, &csv});
     ASSERT_EQ(lines.size(), 5u);
 
     // The orbit chart: the names as at start, plus one black pixel per
     // sample pixel, nothing more.
-    OrbitChart namesOnly(OrbitChartBackground());
+    OrbitChart namesOnly(pictures.Orbit, pictures.OrbitLabels);
     namesOnly.DrawOrbitLabels();
     std::set<std::pair<int, int>> trail;
     for (const std::string& line : lines) trail.insert({ChartPixels(line).first.x, ChartPixels(line).first.y});
@@ -51,16 +52,14 @@ TEST(RunCharts, ARunDrawsTrailAndCurveOverTheNames) {
 
     // The velocity chart: one polyline from the start point (93, 7) of the
     // first preset through every sample, the pen at the last one.
-    VelocityChart expected(VelocityChartBackground());
+    RgbImage expected = pictures.Velocity;
     Pixel pen{93, 7};
     for (const std::string& line : lines) {
         const Pixel point = ChartPixels(line).second;
-        QImage picture = expected.Picture();
-        DrawLineExcludingEnd(picture, pen, point, kBlack);
-        expected = VelocityChart(picture);
+        DrawLineExcludingEnd(expected, pen, point, kBlack);
         pen = point;
     }
-    EXPECT_EQ(charts.Velocity.Picture(), expected.Picture());
+    EXPECT_EQ(charts.Velocity.Picture(), expected);
     EXPECT_EQ(charts.Velocity.PenPosition(), pen);
     EXPECT_EQ(At(charts.Velocity.Picture(), {93, 7}), kBlack);
 }
@@ -71,7 +70,7 @@ TEST(RunCharts, WithoutChartsNothingIsDrawn) {
     options.MaxSteps = 2 * 6000;
     std::vector<std::string> plain, drawn;
     RecordRun(options, [&](const std::string& line) { plain.push_back(line); });
-    RunCharts charts;
+    RunCharts charts(BuiltInChartPictures());
     CsvLines csv([&](const std::string& line) { drawn.push_back(line); });
     RecordRun(options, {&charts, &csv});
     EXPECT_EQ(plain, drawn);

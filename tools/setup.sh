@@ -8,12 +8,15 @@ packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark
           python3 python3-pandas  # the sweep test reads the final CSV as a CSV reader and pandas do
           dpkg-dev file lintian desktop-file-utils appstream man-db devscripts  # the Debian package and its test
           clang libclang-rt-14-dev  # the fuzz targets: clang and libFuzzer's runtime
-          emscripten nodejs)  # the WebAssembly build of the core and its test (tools/web.sh)
+          emscripten nodejs  # the WebAssembly build of the core and its test (tools/web.sh)
+          chromium)  # the browser edition's tests (tests/browser/)
 # The opt-in tests on a real batch system and over ssh (see README, Tests).
 # On a machine with systemd, Debian starts munge's and ssh's services.
 if [ "${RAUMSONDE_CLUSTER_TESTS:-0}" = 1 ]; then
     packages+=(slurmctld slurmd slurm-client munge openssh-server openssh-client parallel rsync)
 fi
+# npm comes with Debian's package or with the node a machine has instead.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -23,6 +26,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The browser tests' driver, playwright-core, pinned by package-lock.json;
+# installed here once, never at test time.
+browser_tests=tests/browser
+pinned=$(node -p "require('./$browser_tests/package-lock.json').packages['node_modules/playwright-core'].version")
+installed=$(node -p "try { require('./$browser_tests/node_modules/playwright-core/package.json').version } catch { '' }")
+if [ "$pinned" != "$installed" ]; then
+    npm ci --prefix "$browser_tests" --no-audit --no-fund --loglevel=error
 fi
 
 # The configuration comes from CMakePresets.json: "default" for a developer,

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "chart_image.h"
 #include "orbit_chart.h"
 
 namespace raumsonde {
@@ -21,13 +22,13 @@ void Shape::paintEvent(QPaintEvent*) {
     painter.fillRect(rect().adjusted(1, 1, -1, -1), fill_);
 }
 
-Picture::Picture(QWidget* parent, std::function<const QImage&()> source)
+Picture::Picture(QWidget* parent, std::function<QImage()> source)
     : QWidget(parent), source_(std::move(source)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Picture::paintEvent(QPaintEvent* event) {
-    const QImage& image = source_();
+    const QImage image = source_();
     QPainter painter(this);
     // Only the exposed part: a sample changes a handful of pixels, and
     // converting the whole picture for each of them would cost more than the

@@ -30,17 +30,18 @@ private:
 };
 
 // Shows a picture at its own pixel size from the top-left corner. The
-// picture is read through a function, since the chart it shows is replaced
-// by a fresh copy on every restore. Never smoothed, also on a scaled screen.
+// picture is read through a function at every paint, since the chart it
+// shows is replaced by a fresh copy on every restore (a view of the chart's
+// pixels, not a copy of them). Never smoothed, also on a scaled screen.
 class Picture : public QWidget {
 public:
-    Picture(QWidget* parent, std::function<const QImage&()> source);
+    Picture(QWidget* parent, std::function<QImage()> source);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    std::function<const QImage&()> source_;
+    std::function<QImage()> source_;
 };
 
 // The marker layer over the orbit chart: paints the Earth and Jupiter

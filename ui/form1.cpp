@@ -15,10 +15,13 @@
 #include <limits>
 
 #include "calendar.h"
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "constants.h"
 #include "controls.h"
 #include "decimal_separator.h"
 #include "error_box.h"
+#include "error_text.h"
 #include "errors.h"
 #include "look.h"
 #include "pictures.h"
@@ -91,14 +94,13 @@ QString ProgramTitle(const QString& programFileName) {
 }
 
 QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(raumsonde::ErrorBoxText(message.toStdString()));
 }
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
-      orbitChart_(OrbitChartBackground()),
-      velocityChart_(VelocityChartBackground()) {
+      orbitChart_(BuiltInChartPictures().Orbit, BuiltInChartPictures().OrbitLabels),
+      velocityChart_(BuiltInChartPictures().Velocity) {
     ReportError = [this](const QString& text) {
         ShowErrorBox(this, ProgramTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(text));
     };
@@ -120,7 +122,7 @@ void TForm1::BuildControls() {
     const Fonts fonts = WindowFonts();
     setFont(fonts.A);
     Shape1 = Named(new Shape(this, QColor(0x4D, 0x4D, 0x4D)), "Shape1");
-    Image1 = Named(new Picture(this, [this]() -> const QImage& { return orbitChart_.Picture(); }), "Image1");
+    Image1 = Named(new Picture(this, [this] { return ChartImageView(orbitChart_.Picture()); }), "Image1");
     Image1->setGeometry(8, 8, ChartWidth, ChartHeight);
     PaintBox1 = Named(new MarkerLayer(this), "PaintBox1");
     PaintBox1->setGeometry(8, 8, ChartWidth, ChartHeight);
@@ -220,13 +222,13 @@ void TForm1::BuildControls() {
     ScrollBar1->setValue(MaxSampleDelayMs);
 
     // The velocity page: the picture two rows higher than the panel.
-    Image2 = Named(new Picture(panel_v, [this]() -> const QImage& { return velocityChart_.Picture(); }), "Image2");
+    Image2 = Named(new Picture(panel_v, [this] { return ChartImageView(velocityChart_.Picture()); }), "Image2");
     Image2->setGeometry(0, -2, ChartWidth, ChartHeight);
     Button9 = MakeButton(panel_v, "Button9", QStringLiteral("Löschen"), fonts.B, {80, 432, 75, 25});
 
     // The info page.
     static const QImage infoPage = InfoPage();
-    Image3 = Named(new Picture(Panel5, []() -> const QImage& { return infoPage; }), "Image3");
+    Image3 = Named(new Picture(Panel5, [] { return infoPage; }), "Image3");
     Image3->setGeometry(15, 14, 973, 644);
     Button7 = MakeButton(Panel5, "Button7", QStringLiteral("Simulation"), fonts.B, {443, 668, 115, 27});
 
@@ -542,7 +544,7 @@ void TForm1::Sample(const SimState& s) {
 void TForm1::PlotOrbitSample(const SimState& s) {
     const OrbitChart::SamplePixels p = orbitChart_.PlotOrbitSample(s);
     const QRect pixel(p.Probe.x, p.Probe.y, 1, 1);
-    if (orbitChart_.Picture().rect().contains(pixel.topLeft())) orbitDirty_ = orbitDirty_.united(pixel);
+    if (orbitChart_.Picture().Contains(p.Probe.x, p.Probe.y)) orbitDirty_ = orbitDirty_.united(pixel);
     pendingMarkers_ = std::make_pair(p.Earth, p.Jupiter);
 }
 
@@ -552,7 +554,7 @@ void TForm1::ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) {
     const Pixel to = velocityChart_.PenPosition();
     const QRect segment = QRect(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
                                 QPoint(std::max(from.x, to.x), std::max(from.y, to.y)))
-                              .intersected(velocityChart_.Picture().rect());
+                              .intersected(QRect(0, 0, velocityChart_.Picture().Width(), velocityChart_.Picture().Height()));
     if (!segment.isEmpty()) velocityDirty_ = velocityDirty_.united(segment);
 }
 

@@ -1,7 +1,9 @@
 // Draws the program's built-in pictures into PNG files, which the build then
-// compiles into the program, and the menu icons the package installs into
-// the hicolor theme (OUTPUT_DIRECTORY/hicolor/NxN/apps/raumsonde.png). Run as
-// part of the build:
+// compiles into the program; the two charts and the orbit names once more as
+// data the charts draw from without Qt (chart_pictures_data.inc); and the
+// menu icons the package installs into the hicolor theme
+// (OUTPUT_DIRECTORY/hicolor/NxN/apps/raumsonde.png), and the browser
+// edition's (OUTPUT_DIRECTORY/web/raumsonde-N.png). Run as part of the build:
 //
 //   raumsonde_picture_generator FONT_DIRECTORY OUTPUT_DIRECTORY
 //
@@ -49,10 +51,18 @@ int main(int argc, char** argv) {
         if (!output.exists() && !QDir().mkpath(output.path()))
             throw std::runtime_error("cannot create " + output.path().toStdString());
 
-        Save(DrawOrbitChart(), output, "orbit_chart.png");
-        Save(DrawVelocityChart(fonts), output, "velocity_chart.png");
+        const QImage orbit = DrawOrbitChart();
+        const QImage velocity = DrawVelocityChart(fonts);
+        Save(orbit, output, "orbit_chart.png");
+        Save(velocity, output, "velocity_chart.png");
+        WriteChartPictureData(output.filePath(QStringLiteral("chart_pictures_data.inc")), orbit, velocity,
+                              DrawOrbitLabels(fonts));
         Save(DrawInfoPage(fonts), output, "info_page.png");
         Save(DrawProgramIcon(fonts, CompiledProgramIconSize), output, "raumsonde.png");
+        if (!output.mkpath(QStringLiteral("web"))) throw std::runtime_error("cannot create web");
+        for (const int size : WebIconSizes)
+            Save(DrawProgramIcon(fonts, size), QDir(output.filePath(QStringLiteral("web"))),
+                 QStringLiteral("raumsonde-%1.png").arg(size).toLatin1().constData());
         for (const int size : ProgramIconSizes) {
             const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
             if (!output.mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());

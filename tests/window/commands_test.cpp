@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "constants.h"
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "controls.h"
 #include "form1.h"
 #include "look.h"
@@ -41,8 +43,9 @@ struct Observed {
     bool Closed = false;
 };
 
-QImage LabelledOrbitBackground() {
-    raumsonde::OrbitChart chart(raumsonde::OrbitChartBackground());
+raumsonde::RgbImage LabelledOrbitBackground() {
+    const raumsonde::ChartPictures& pictures = raumsonde::BuiltInChartPictures();
+    raumsonde::OrbitChart chart(pictures.Orbit, pictures.OrbitLabels);
     chart.DrawOrbitLabels();
     return chart.Picture();
 }
@@ -101,7 +104,8 @@ Observed Issue(TForm1& f, From from, const std::function<void()>& command, bool 
             seen.Stepping = f.State.StepCount != first;
             seen.NewRun = first < before;
             seen.OrbitClean = f.OrbitChartPicture().Picture() == LabelledOrbitBackground();
-            seen.VelocityClean = f.VelocityChartPicture().Picture() == raumsonde::VelocityChartBackground();
+            seen.VelocityClean =
+                f.VelocityChartPicture().Picture() == raumsonde::BuiltInChartPictures().Velocity;
             seen.SpeedCleared = f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty();
             seen.Closed = !f.isVisible();
             Stop(f);
@@ -334,7 +338,8 @@ void CommandsTest::startTwiceLeavesTwoTrailsAndTwoCurves() {
         script.Then([&] { return Samples(*form_) >= 60; }, [&] { Stop(*form_); });
         script.Start();
         form_->Button1->click();
-        return std::make_pair(form_->OrbitChartPicture().Picture(), form_->VelocityChartPicture().Picture());
+        return std::make_pair(raumsonde::ChartImage(form_->OrbitChartPicture().Picture()),
+                              raumsonde::ChartImage(form_->VelocityChartPicture().Picture()));
     };
     const auto [orbitOne, velocityOne] = runBriefly("16260");
     const auto [orbitTwo, velocityTwo] = runBriefly("13670");
@@ -515,7 +520,7 @@ void CommandsTest::sampleWaitKeepsWindowAnswering() {
     // the wait at once: the sample is drawn and the run pauses, with no
     // further event processing spent waiting.
     form_->ScrollBar1->setValue(0);
-    const QImage before = form_->VelocityChartPicture().Picture();
+    const raumsonde::RgbImage before = form_->VelocityChartPicture().Picture();
     const auto drawn = [&] { return form_->VelocityChartPicture().Picture() != before; };
     bool inTheWait = false;
     int waitingAfterClick = 0;
@@ -600,7 +605,7 @@ void CommandsTest::startUpAndActivationOnce() {
     QVERIFY(f.Edit2->text().isEmpty() && f.Edit3->text().isEmpty() && f.Edit5->text().isEmpty());
     QVERIFY(!f.Panel5->isHidden());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Button7));
-    QCOMPARE(f.OrbitChartPicture().Picture(), LabelledOrbitBackground());
+    QVERIFY(f.OrbitChartPicture().Picture() == LabelledOrbitBackground());
     // A later activation (back from another program, an error box closed)
     // runs nothing again.
     f.Edit4->setText(QStringLiteral("7"));

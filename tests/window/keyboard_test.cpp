@@ -305,7 +305,7 @@ void KeyboardTest::scrollBarKeysSetTheRunsPace() {
     for (const auto& [key, waits] : {std::pair{Qt::Key_Home, true}, std::pair{Qt::Key_End, false}}) {
         form_->ScrollBar1->setFocus(Qt::TabFocusReason);
         Press(key);
-        const QImage before = form_->VelocityChartPicture().Picture();
+        const raumsonde::RgbImage before = form_->VelocityChartPicture().Picture();
         bool waiting = !waits;
         Script script;
         script.At([&] { return Samples(*form_) >= 1; }, [&] {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "controls.h"
 #include "form1.h"
 #include "recorded_run.h"
@@ -258,8 +260,8 @@ QStringList HeadlessReadouts(std::int64_t steps) {
 
 void LayoutTest::runFromStartFillsReadoutsAndCharts() {
     TForm1 form;
-    const QImage cleanOrbit = form.OrbitChartPicture().Picture();
-    const QImage cleanVelocity = form.VelocityChartPicture().Picture();
+    const QImage cleanOrbit = raumsonde::ChartImage(form.OrbitChartPicture().Picture());
+    const QImage cleanVelocity = raumsonde::ChartImage(form.VelocityChartPicture().Picture());
     QStringList shown;
     std::int32_t steps = 0;
     bool paused = false;
@@ -288,10 +290,10 @@ void LayoutTest::runFromStartFillsReadoutsAndCharts() {
     // distance, but the velocity chart keeps its curve.
     QCOMPARE(form.Edit2->text(), QString());
     QCOMPARE(form.Edit3->text(), QString());
-    QVERIFY(form.VelocityChartPicture().Picture() != cleanVelocity);
-    QCOMPARE(form.VelocityChartPicture().Picture().pixel(93, 7) & 0xFFFFFF, 0u);  // curve starts at (93, 7)
-    QCOMPARE(form.VelocityChartPicture().Background(), cleanVelocity);
-    QCOMPARE(form.OrbitChartPicture().Background(), cleanOrbit);
+    QVERIFY(raumsonde::ChartImage(form.VelocityChartPicture().Picture()) != cleanVelocity);
+    QCOMPARE(raumsonde::ChartImage(form.VelocityChartPicture().Picture()).pixel(93, 7) & 0xFFFFFF, 0u);  // curve starts at (93, 7)
+    QCOMPARE(raumsonde::ChartImage(form.VelocityChartPicture().Background()), cleanVelocity);
+    QCOMPARE(raumsonde::ChartImage(form.OrbitChartPicture().Background()), cleanOrbit);
 }
 
 // Fields of the headless runner's line for the last sample within `steps`.

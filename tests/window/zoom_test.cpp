@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart_image.h"
+#include "chart_pictures.h"
 #include "controls.h"
 #include "form1.h"
 #include "look.h"
@@ -83,7 +85,7 @@ void ZoomTest::chartPixelsAreCopiedNotBlended() {
     QVERIFY2(infoFault.isEmpty(), qPrintable(QStringLiteral("info page: ") + infoFault));
     form.Button7->click();
     QCoreApplication::processEvents();
-    const QImage picture = form.OrbitChartPicture().Picture().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = raumsonde::ChartImage(form.OrbitChartPicture().Picture()).convertToFormat(QImage::Format_RGB32);
     const QString orbitFault =
         PixelFault(form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32), picture, Zoom());
     QVERIFY2(orbitFault.isEmpty(), qPrintable(QStringLiteral("orbit chart: ") + orbitFault));

@@ -15,7 +15,7 @@ Wide CeilDiv(Wide n, Wide d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 
 }  // namespace
 
-void DrawLineExcludingEnd(QImage& image, Pixel from, Pixel to, QRgb colour) {
+void DrawLineExcludingEnd(RgbImage& image, Pixel from, Pixel to, Rgb colour) {
     const std::int64_t dx = std::int64_t{to.x} - from.x;
     const std::int64_t dy = std::int64_t{to.y} - from.y;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -23,13 +23,13 @@ void DrawLineExcludingEnd(QImage& image, Pixel from, Pixel to, QRgb colour) {
     const std::int64_t minorDelta = xMajor ? dy : dx;
     const std::int64_t b = majorDelta < 0 ? -majorDelta : majorDelta;  // pixels to draw
     const std::int64_t a = minorDelta < 0 ? -minorDelta : minorDelta;  // a <= b
-    if (b == 0 || image.isNull()) return;
+    if (b == 0 || image.IsNull()) return;
     const int majorStep = majorDelta < 0 ? -1 : 1;
     const int minorStep = minorDelta < 0 ? -1 : 1;
     const std::int64_t major0 = xMajor ? from.x : from.y;
     const std::int64_t minor0 = xMajor ? from.y : from.x;
-    const std::int64_t majorSize = xMajor ? image.width() : image.height();
-    const std::int64_t minorSize = xMajor ? image.height() : image.width();
+    const std::int64_t majorSize = xMajor ? image.Width() : image.Height();
+    const std::int64_t minorSize = xMajor ? image.Height() : image.Width();
 
     // Pixel i (0 <= i < b) lies at major0 + majorStep·i along the major axis
     // and minor0 + minorStep·k(i) along the minor one, k(i) = ⌊(2ia + b) / 2b⌋.
@@ -56,20 +56,12 @@ void DrawLineExcludingEnd(QImage& image, Pixel from, Pixel to, QRgb colour) {
     const Wide start = 2 * first * a + b;
     std::int64_t k = static_cast<std::int64_t>(start / (2 * Wide{b}));
     std::int64_t remainder = static_cast<std::int64_t>(start % (2 * Wide{b}));
-    const bool packed = image.format() == QImage::Format_RGB888;
     for (auto i = static_cast<std::int64_t>(first); i <= static_cast<std::int64_t>(last); ++i) {
         const auto major = static_cast<int>(major0 + majorStep * i);
         const auto minor = static_cast<int>(minor0 + minorStep * k);
         const int x = xMajor ? major : minor;
         const int y = xMajor ? minor : major;
-        if (packed) {
-            uchar* p = image.scanLine(y) + 3 * x;
-            p[0] = static_cast<uchar>(qRed(colour));
-            p[1] = static_cast<uchar>(qGreen(colour));
-            p[2] = static_cast<uchar>(qBlue(colour));
-        } else {
-            image.setPixel(x, y, colour);
-        }
+        image.Set(x, y, colour);
         remainder += 2 * a;
         if (remainder >= 2 * b) {
             remainder -= 2 * b;

@@ -2,10 +2,10 @@
 // copy it is restored from, and the pen where the next segment starts.
 #pragma once
 
-#include <QImage>
-
 #include "chart_line.h"
+#include "chart_picture.h"
 #include "pixel_mapping.h"
+#include "rgb_image.h"
 
 namespace raumsonde {
 
@@ -14,14 +14,13 @@ inline constexpr int VelocityCurveStartColumn = 93;
 
 class VelocityChart {
 public:
-    // The picture starts as a copy of `background` (kept as the clean copy,
-    // both as 24-bit RGB; a null background gives a white picture), with
-    // the pen at (0, 0).
-    explicit VelocityChart(const QImage& background);
+    // The picture starts as a copy of `background` (kept as the clean copy;
+    // a null background gives a white picture), with the pen at (0, 0).
+    explicit VelocityChart(RgbImage background);
 
-    const QImage& Picture() const { return picture_; }
+    const RgbImage& Picture() const { return picture_; }
     // The clean copy; drawing never changes it. Null once released.
-    const QImage& Background() const { return background_; }
+    const RgbImage& Background() const { return background_; }
     // The pen belongs to the picture, not to a run: nested runs share it.
     Pixel PenPosition() const { return pen_; }
 
@@ -38,8 +37,8 @@ public:
     void ReleaseBackground();
 
 private:
-    QImage background_;
-    QImage picture_;
+    RgbImage background_;
+    RgbImage picture_;
     Pixel pen_{0, 0};
 };
 

@@ -2,10 +2,8 @@
 // curve does not depend on a paint engine's choices.
 #pragma once
 
-#include <QImage>
-#include <QRgb>
-
 #include "pixel_mapping.h"
+#include "rgb_image.h"
 
 namespace raumsonde {
 
@@ -22,7 +20,6 @@ namespace raumsonde {
 // a half is rounded.
 // Clipping: the visible index range is solved for directly, so a segment
 // from 2^31 pixels away costs no more than the pixels it shows.
-// The image's pixels are set directly (24-bit RGB is written in place).
-void DrawLineExcludingEnd(QImage& image, Pixel from, Pixel to, QRgb colour);
+void DrawLineExcludingEnd(RgbImage& image, Pixel from, Pixel to, Rgb colour);
 
 }  // namespace raumsonde

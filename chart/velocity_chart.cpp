@@ -1,17 +1,17 @@
 #include "velocity_chart.h"
 
-#include "chart_picture.h"
+#include <utility>
 
 namespace raumsonde {
 
-VelocityChart::VelocityChart(const QImage& background)
-    : background_(background.convertToFormat(QImage::Format_RGB888)), picture_(ChartPictureFrom(background_)) {}
+VelocityChart::VelocityChart(RgbImage background)
+    : background_(std::move(background)), picture_(ChartPictureFrom(background_)) {}
 
 void VelocityChart::BeginVelocityCurve(int penRow) { pen_ = {VelocityCurveStartColumn, penRow}; }
 
 void VelocityChart::ExtendVelocityCurve(Extended sunDistance, Extended probeSpeed) {
     const Pixel point = VelocityPixel(sunDistance, probeSpeed);
-    DrawLineExcludingEnd(picture_, pen_, point, qRgb(0, 0, 0));
+    DrawLineExcludingEnd(picture_, pen_, point, kChartBlack);
     pen_ = point;
 }
 
@@ -20,6 +20,6 @@ void VelocityChart::RestoreVelocityChart() {
     pen_ = {0, 0};
 }
 
-void VelocityChart::ReleaseBackground() { background_ = QImage(); }
+void VelocityChart::ReleaseBackground() { background_ = RgbImage(); }
 
 }  // namespace raumsonde

@@ -1,10 +1,9 @@
 #include "run_charts.h"
 
-#include "pictures.h"
-
 namespace raumsonde {
 
-RunCharts::RunCharts() : Orbit(OrbitChartBackground()), Velocity(VelocityChartBackground()) {
+RunCharts::RunCharts(const ChartPictures& pictures)
+    : Orbit(pictures.Orbit, pictures.OrbitLabels), Velocity(pictures.Velocity) {
     Orbit.DrawOrbitLabels();
 }
 
