@@ -1,5 +1,6 @@
-// A whole 100-year run one pass at a time, as the window takes it: long
-// (label "slow"), so the quick loop leaves it out.
+// A whole 100-year run taken as the window takes it, a sample's steps per
+// pass: long (label "slow"), so the quick loop leaves it out. That passes of
+// any length give the same flight is the planet feed's tests' business.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ using testing::RecordingHost;
 TEST(Run, AutoPauseFiresOnceAndTheRunGoesOnToTheHorizon) {
     SimState s;
     RecordingHost host(s);
+    host.quietPasses = SampleInterval;
     host.onEvents = [](RecordingHost& h) {
         // "Weiter" at the next top of the loop, not inside the auto-pause's
         // own event processing (the focus then moves to it).

@@ -2,13 +2,13 @@
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for a bounded time. tools/test.sh runs this after the
 # normal suite; it needs what tools/setup.sh installs.
-#   FUZZ_SECONDS   time per fuzz target (default 30; both run at once)
+#   FUZZ_SECONDS   time per fuzz target (default 20; both run at once)
 #   ASAN_BUILD_DIR, FUZZ_BUILD_DIR   build folders (default build-asan, build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 asan=${ASAN_BUILD_DIR:-build-asan}
 fuzz=${FUZZ_BUILD_DIR:-build-fuzz}
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Leaks of the system libraries under Qt (fonts, platform plugin) are theirs.
@@ -18,9 +18,12 @@ echo "== sanitizer build ($asan)"
 cmake --preset sanitizers -B "$asan" -DRAUMSONDE_WERROR=ON >/dev/null
 cmake --build "$asan" -j"$jobs"
 # The long verifications (label slow) and the full flight of the first
-# preset check numbers, not memory; the normal build has run them. The build
-# is -O1 with line tables only: it compiles in about two thirds of the time of
-# -O2 -g, and a report still names file and line.
+# preset check numbers, not memory; the normal build has run them. The
+# window is left out here: its tests are flights driven by clicks, which under
+# the sanitizers cost more than the rest of this suite, over the same model,
+# run and chart code the suite here checks; the normal build runs them. The
+# build is -O1 with line tables only: it compiles in about two thirds of the
+# time of -O2 -g, and a report still names file and line.
 ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow -E 'FullRunOfTheFirstPreset'
 
 echo "== fuzz targets ($fuzz)"

@@ -37,6 +37,9 @@ if [ "$pinned" != "$installed" ]; then
     npm ci --prefix "$browser_tests" --no-audit --no-fund --loglevel=error
 fi
 
+# RAUMSONDE_SETUP_ONLY=1: the packages only (tools/test.sh builds itself).
+if [ "${RAUMSONDE_SETUP_ONLY:-0}" = 1 ]; then exit 0; fi
+
 # The configuration comes from CMakePresets.json: "default" for a developer,
 # "ci" (no debug information, warnings as errors) from tools/test.sh.
 build=${BUILD_DIR:-build}
