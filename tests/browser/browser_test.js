@@ -93,17 +93,32 @@ async function expectReadoutsOfTheirSample(page, lines) {
   return now.step;
 }
 
+// Every context's pages get a PNG decoder before their own scripts: the
+// pictures and screenshots are compared with the canvases in the page, whose
+// browser has the decoder. window.pngPixels(base64) gives width, height and
+// the RGBA bytes, colours as stored.
+async function newContext(browser, options) {
+  const context = await browser.newContext(options);
+  await context.addInitScript(() => {
+    window.pngPixels = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+        { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const off = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const g = off.getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      return { width: bitmap.width, height: bitmap.height, data: g.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    };
+  });
+  return context;
+}
+
 // Pixels of a canvas against a PNG, compared in the page: the count of
 // differing pixels and the first of them.
 async function compareCanvas(page, canvasId, pngBase64) {
   return page.evaluate(async ({ canvasId, pngBase64 }) => {
-    const bytes = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
-      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-    const off = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const g = off.getContext('2d');
-    g.drawImage(bitmap, 0, 0);
-    const want = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const bitmap = await window.pngPixels(pngBase64);
+    const want = bitmap.data;
     const canvas = document.getElementById(canvasId);
     const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let differing = 0, first = null;
@@ -166,7 +181,7 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: browserPath, args });
   const errors = [];
-  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'de-DE' });
+  const context = await newContext(browser, { viewport: { width: 1366, height: 768 }, locale: 'de-DE' });
   context.on('weberror', (e) => errors.push(String(e.error())));
   try {
     const flight = native(FlightLimit, ',');
@@ -288,7 +303,7 @@ async function main() {
 
     await check('a bad start speed: the German message, markup shown as text', async () => {
       // An English browser, whose "." the page's ?sep=, overrides.
-      const english = await browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'en-US' });
+      const english = await newContext(browser, { viewport: { width: 1366, height: 768 }, locale: 'en-US' });
       english.on('weberror', (e) => errors.push(String(e.error())));
       const page = await english.newPage();
       await page.goto(`${url}?sep=,&maxsteps=0`);
@@ -333,7 +348,7 @@ async function main() {
       // One page for the zooms the page makes itself and the window sizes;
       // the browser's own zoom (a device scale) needs a context of its own.
       const own = await context.newPage();
-      const scaled = await browser.newContext({ viewport: { width: 1100, height: 760 }, deviceScaleFactor: 2 });
+      const scaled = await newContext(browser, { viewport: { width: 1100, height: 760 }, deviceScaleFactor: 2 });
       for (const [zoom, query, scale, page, viewport] of [
         [1, '', 1, own, { width: 1366, height: 768 }],
         [2, '&zoom=2', 1, own, { width: 2100, height: 1500 }],
@@ -361,12 +376,8 @@ async function main() {
         const shot = await page.screenshot({
           clip: { x: (8 + left) * css, y: (8 + top) * css, width: width * css, height: height * css } });
         const crisp = await page.evaluate(async ({ png, zoom, left, top, width, height }) => {
-          const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
-          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
-            { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-          const off = new OffscreenCanvas(bitmap.width, bitmap.height);
-          off.getContext('2d').drawImage(bitmap, 0, 0);
-          const seen = off.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data;
+          const bitmap = await window.pngPixels(png);
+          const seen = bitmap.data;
           const chart = document.getElementById('Image1').getContext('2d').getImageData(0, 0, 1000, 500).data;
           const marks = document.getElementById('PaintBox1').getContext('2d').getImageData(0, 0, 1000, 500).data;
           if (bitmap.width !== width * zoom || bitmap.height !== height * zoom) return { size: [bitmap.width, bitmap.height] };
@@ -388,7 +399,7 @@ async function main() {
       // covers one and a half screen pixels: the velocity chart's grid lines,
       // all one pixel high in the picture, must show with one weight, not
       // some one screen row and others two.
-      const oneAndAHalf = await browser.newContext({ viewport: { width: 1100, height: 760 }, deviceScaleFactor: 1.5 });
+      const oneAndAHalf = await newContext(browser, { viewport: { width: 1100, height: 760 }, deviceScaleFactor: 1.5 });
       {
         const page = await oneAndAHalf.newPage();
         await page.goto(`${url}?maxsteps=0`);
@@ -401,12 +412,8 @@ async function main() {
         const [left, width, height] = [560, 80, 470];
         const shot = await page.screenshot({ clip: { x: 8 + left, y: 6, width, height } });
         const weights = await page.evaluate(async ({ png, left, width, height }) => {
-          const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
-          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
-            { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-          const off = new OffscreenCanvas(bitmap.width, bitmap.height);
-          off.getContext('2d').drawImage(bitmap, 0, 0);
-          const seen = off.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data;
+          const bitmap = await window.pngPixels(png);
+          const seen = bitmap.data;
           const chart = document.getElementById('Image2').getContext('2d').getImageData(0, 0, 1000, 500).data;
           // The grid: rows whose whole strip has the colour of the first
           // such row; each one's ink, summed over the screen rows around it.
