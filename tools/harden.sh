@@ -22,8 +22,9 @@ cmake --build "$asan" -j"$jobs"
 # window is left out here: its tests are flights driven by clicks, which under
 # the sanitizers cost more than the rest of this suite, over the same model,
 # run and chart code the suite here checks; the normal build runs them. The
-# build is -O1 with line tables only: it compiles in about two thirds of the
-# time of -O2 -g, and a report still names file and line.
+# build is clang's (the preset), -O1 with line tables only: clang compiles the
+# instrumented code in about two thirds of gcc's time, -O1 -g1 in about two
+# thirds of -O2 -g's, and a report still names file and line.
 ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow -E 'FullRunOfTheFirstPreset'
 
 echo "== fuzz targets ($fuzz)"
