@@ -15,17 +15,25 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 
 echo "== sanitizer build ($asan)"
+# The build is clang's (the preset), -O1 with line tables only: clang compiles
+# the instrumented code in about two thirds of gcc's time, -O1 -g1 in about
+# two thirds of -O2 -g's, and a report still names file and line.
 cmake --preset sanitizers -B "$asan" -DRAUMSONDE_WERROR=ON >/dev/null
 cmake --build "$asan" -j"$jobs"
 # The long verifications (label slow) and the full flight of the first
-# preset check numbers, not memory; the normal build has run them. The
-# window is left out here: its tests are flights driven by clicks, which under
-# the sanitizers cost more than the rest of this suite, over the same model,
-# run and chart code the suite here checks; the normal build runs them. The
-# build is clang's (the preset), -O1 with line tables only: clang compiles the
-# instrumented code in about two thirds of gcc's time, -O1 -g1 in about two
-# thirds of -O2 -g's, and a report still names file and line.
-ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow -E 'FullRunOfTheFirstPreset'
+# preset check numbers, not memory; the normal build has run them. So do a
+# few quick tests over many values or steps, whose code shorter tests take
+# too: the closest approach over every step, random values printed, both
+# orbits' sine/cosine streams; and the runner's sweep of some hundred runs,
+# whose files and engine raumsonde_sim_sweep_files and the sweep tests check
+# here. Those pass under the sanitizers as well (measured by hand); here they
+# would cost a minute. The window is left out too: its tests are flights
+# driven by clicks, which under the sanitizers cost more than the rest of this
+# suite, over the same model, run and chart code the suite here checks; the
+# normal build runs them.
+numbers='ClosestApproach.EqualsTheMinimumOverEveryStepsFullState|DecimalPrinting.RandomValuesPrintLikePrintf'
+numbers+='|SinCosPairStreams.MatchMpfrAlongBothOrbitsInEveryArithmetic|^raumsonde_sim_sweep$'
+ctest --test-dir "$asan" -j"$jobs" --output-on-failure --timeout 900 -LE slow -E "FullRunOfTheFirstPreset|$numbers"
 
 echo "== fuzz targets ($fuzz)"
 cmake --preset fuzz -B "$fuzz" -DRAUMSONDE_WERROR=ON >/dev/null
